@@ -1,0 +1,32 @@
+#pragma once
+// The set of files an installation copies, whatever holds them: a package, a zip or a folder.
+// Dispose is the destructor; what a source owns is released there.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "payload_entry.h"
+
+namespace Ravenquill::Core {
+
+class PayloadSource {
+public:
+    virtual ~PayloadSource() = default;
+    PayloadSource() = default;
+    PayloadSource(const PayloadSource&) = delete;
+    PayloadSource& operator=(const PayloadSource&) = delete;
+
+    // The files in source order; the same list on every call.
+    virtual const std::vector<PayloadEntry>& Entries() const = 0;
+
+    // Sum of the entries' lengths, summed anew on every call (checked: a hostile index cannot wrap it).
+    std::int64_t TotalBytes() const;
+
+    // The first payload found: the embedded "Ravenquill.Payload.rqpk", the embedded
+    // "Ravenquill.Payload.zip", then "payload.rqpk", "payload.zip" and the folder "payload" beside
+    // the executable. None when nothing is there. The choice is final: a candidate that fails to
+    // open fails this call.
+    static std::unique_ptr<PayloadSource> Open();
+};
+
+}  // namespace Ravenquill::Core
