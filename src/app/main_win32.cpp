@@ -67,9 +67,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // returns never, so the owner is never destroyed while thread-pool work may still use COM.
     std::optional<ComApartment> apartment;
     try {
-        apartment.emplace(ApartmentKind::MultiThreaded);
         const Program::CommandLine commandLine = Program::ParseCommandLine(ProcessArguments());
-        failureNeedsWindow = Program::ChooseMode(commandLine) == Program::Mode::Wizard;
+        const Program::Mode mode = Program::ChooseMode(commandLine);
+        // The clean-up helper of a removal touches files and a lock only: no apartment, no window.
+        if (mode != Program::Mode::CleanUp) apartment.emplace(ApartmentKind::MultiThreaded);
+        failureNeedsWindow = mode == Program::Mode::Wizard;
         exitCode = Program::Main(commandLine);
     } catch (...) {
         ReportFailure(std::current_exception());

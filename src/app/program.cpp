@@ -1,6 +1,11 @@
 #include "app/program.h"
 
+#include "core/common/errors.h"
+#include "core/common/host.h"
+#include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/engine/engines/self_delete.h"
+#include "core/model/install_record.h"
 
 namespace Ravenquill::Program {
 namespace {
@@ -57,20 +62,46 @@ std::string UsageBytes() { return Text::ToUtf8(UsageText()) + "\r\n"; }
 CommandLine ParseCommandLine(std::span<const std::wstring> arguments) {
     // The screenshot mode is chosen from the raw arguments alone; the parsed options give its key
     // no meaning.
-    return CommandLine{Core::CommandLineOptions::Parse(arguments), FindSelfTestDir(arguments)};
+    const bool helper = arguments.size() == 1 && arguments[0] == Core::SelfDelete::HelperSwitch;
+    return CommandLine{Core::CommandLineOptions::Parse(arguments), FindSelfTestDir(arguments), helper};
 }
 
 Mode ChooseMode(const CommandLine& commandLine) noexcept {
+    if (commandLine.CleanUpHelper) return Mode::CleanUp;
     if (commandLine.Options.ShowHelp) return Mode::Usage;
     if (commandLine.SelfTestDir) return Mode::Screenshots;
     if (commandLine.Options.Silent) return Mode::Silent;
     return Mode::Wizard;
 }
 
+bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId) {
+    if (!Text::EqualsIgnoreCase(Path::GetFileName(programPath), L"uninstall.exe")) return false;
+    try {
+        const std::optional<Core::InstallRecord> record = Core::InstallRecord::Read(Path::GetDirectoryName(programPath));
+        return record && Text::EqualsIgnoreCase(record->ProductId, productId);
+    } catch (const Exception&) {
+        // A record that is there but cannot be read: the removal names the reason, where an
+        // installation would go over the installation it cannot see.
+        return true;
+    }
+}
+
+bool RunsAsInstalledUninstaller(const Core::InstallManifest& manifest) {
+    return IsInstalledUninstaller(Host().ExecutablePath(), manifest.ProductId);
+}
+
 int Main(const CommandLine& commandLine, const Modes& modes) {
-    const Core::CommandLineOptions& options = commandLine.Options;
+    const Mode mode = ChooseMode(commandLine);
+    // The helper runs from a copy in the temporary folder, beside which no manifest lies.
+    if (mode == Mode::CleanUp) return modes.CleanUp();
+    Core::CommandLineOptions options = commandLine.Options;
     const ManifestPtr manifest = std::make_shared<const Core::InstallManifest>(modes.LoadManifest());
-    switch (ChooseMode(commandLine)) {
+    if ((mode == Mode::Silent || mode == Mode::Wizard) && !options.Uninstall && modes.IsInstalledUninstaller &&
+        modes.IsInstalledUninstaller(*manifest))
+        options.Uninstall = true;
+    switch (mode) {
+        case Mode::CleanUp:
+            return modes.CleanUp();
         case Mode::Usage:
             modes.PrintUsage();
             return 0;

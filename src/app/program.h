@@ -1,7 +1,8 @@
 #pragma once
 // The entry routine of the whole program: reads the command line and the manifest, then runs
 // exactly one mode (the usage text, the screenshot mode, the silent run or the wizard) and gives
-// its exit code, which the process entry makes the process's.
+// its exit code, which the process entry makes the process's. Before any of them, and before the
+// manifest, the hidden clean-up helper mode of a removal's self-deletion (SelfDelete::HelperSwitch).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,11 @@ struct Modes {
     std::function<int(ManifestPtr, const Core::CommandLineOptions&, const std::wstring& directory)> RenderScreenshots;
     std::function<int(ManifestPtr, const Core::CommandLineOptions&)> RunSilent;
     std::function<int(ManifestPtr, const Core::CommandLineOptions&)> ShowWizard;
+    // The self-deletion's clean-up helper (SelfDelete::RunHelper).
+    std::function<int()> CleanUp;
+    // Whether this program is the installed uninstaller of the manifest's product
+    // (RunsAsInstalledUninstaller); empty: it is not.
+    std::function<bool(const Core::InstallManifest&)> IsInstalledUninstaller;
 };
 
 // The command line as it is read once: the parsed options and the screenshot mode's directory
@@ -30,21 +36,34 @@ struct Modes {
 struct CommandLine {
     Core::CommandLineOptions Options;
     std::optional<std::wstring> SelfTestDir;
+    // The helper switch is the one and only argument, exactly as the self-deletion writes it.
+    bool CleanUpHelper = false;
 };
 CommandLine ParseCommandLine(std::span<const std::wstring> arguments);
 
-enum class Mode { Usage, Screenshots, Silent, Wizard };
-// The one order of choice: help, screenshots, silent run, otherwise the wizard.
+enum class Mode { CleanUp, Usage, Screenshots, Silent, Wizard };
+// The one order of choice: the clean-up helper, help, screenshots, silent run, otherwise the wizard.
 Mode ChooseMode(const CommandLine& commandLine) noexcept;
 
 // Windows: the program with its real modes. The arguments exclude the program's own path. Failures
 // of the manifest loading and of the chosen mode reach the caller.
 int Main(const CommandLine& commandLine);
 int Main(std::span<const std::wstring> arguments);
-// Loads the manifest (before any mode, the usage text included), then runs the chosen mode.
+// Runs the clean-up helper without a manifest; else loads the manifest (before any other mode, the
+// usage text included), then runs the chosen mode. The installed uninstaller of the manifest's
+// product acts as if "--uninstall" had been given: "uninstall.exe /S" removes silently, and
+// started without arguments it opens the uninstall page.
 int Main(const CommandLine& commandLine, const Modes& modes);
 // The same for the arguments, parsed.
 int Main(std::span<const std::wstring> arguments, const Modes& modes);
+
+// Whether the program at the path is the installed uninstaller of the product: its file name is
+// "uninstall.exe" (in any letter case) and its folder holds an installation's record (
+// ".ravenquill\record.json") of the product id (equal ignoring case, as its uninstall entry is), or
+// one that is there but cannot be read, which the removal then reports.
+bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId);
+// The same for this program (Host().ExecutablePath()).
+bool RunsAsInstalledUninstaller(const Core::InstallManifest& manifest);
 
 // The screenshot mode's output directory: the value of the first argument that, once its leading
 // '-' and '/' are gone, begins with "self-test=" in any letter case; its enclosing double quotes

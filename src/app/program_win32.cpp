@@ -3,6 +3,7 @@
 #include "app/screenshot_mode.h"
 #include "app/silent_run.h"
 #include "app/wizard_startup.h"
+#include "core/engine/engines/self_delete.h"
 
 namespace Ravenquill::Program {
 
@@ -14,6 +15,8 @@ int Main(const CommandLine& commandLine) {
         .RunSilent = [](ManifestPtr manifest,
                         const Core::CommandLineOptions& options) { return SilentRun::Run(manifest, options); },
         .ShowWizard = ShowWizard,
+        .CleanUp = [] { return Core::SelfDelete::RunHelper(); },
+        .IsInstalledUninstaller = RunsAsInstalledUninstaller,
     };
     return Main(commandLine, modes);
 }

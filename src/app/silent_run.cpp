@@ -9,6 +9,7 @@
 #include "core/common/errors.h"
 #include "core/engine/engines/install_engine.h"
 #include "core/engine/engines/install_rules.h"
+#include "core/engine/platform/product_lock.h"
 #include "shell/elevation_decision.h"
 #include "shell/settings.h"
 
@@ -98,7 +99,12 @@ int Uninstall(const Core::InstallManifest& manifest, const Core::CommandLineOpti
     }
     const Core::EngineEvents events = LogOnly(session);
     RunOnThreadPool([&] { engines.Uninstall(found->Record, options.KeepData, events, {}); });
-    engines.ScheduleSelfDelete(*found);
+    // The removal is done; an uninstaller that cannot delete itself leaves only itself and its folder.
+    try {
+        engines.ScheduleSelfDelete(*found);
+    } catch (const std::exception& e) {
+        session.Log(L"Не удалось запустить удаление деинсталлятора и папки установки: " + MessageOf(e));
+    }
     return ExitSuccess;
 }
 
@@ -139,6 +145,9 @@ int Run(const std::shared_ptr<const Core::InstallManifest>& manifest, const Core
                                  : Install(manifest, options, engines, session);
     } catch (const OperationCanceledException&) {
         return ExitCancelled;
+    } catch (const Core::ProductBusyException& e) {
+        session.Log(L"ОШИБКА: " + e.Message());
+        return ExitProductBusy;
     } catch (const std::exception& e) {
         session.Log(L"ОШИБКА: " + MessageOf(e));
         return ExitFailure;

@@ -2,7 +2,8 @@
 // The non-interactive mode: installs with the choices of the command line and the manifest, or
 // uninstalls, without a window or a console; reports through a log file in the temporary directory
 // and through the exit code (0 done or nothing to remove, 1 failed or elevation refused, 1223
-// cancelled, or the elevated copy's own code). The decisions are here; the engines, the elevation
+// cancelled, 1618 another run of the product held it up for too long, or the elevated copy's own
+// code). The decisions are here; the engines, the elevation
 // and the lookups are behind Core::EngineServices and the log file behind LogSource, which tests
 // replace.
 #include <cstdint>
@@ -24,6 +25,9 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 // ERROR_CANCELLED: the run ended with a cancellation.
 inline constexpr int ExitCancelled = 1223;
+// ERROR_INSTALL_ALREADY_RUNNING: another installation or removal of the product held its lock for
+// the whole wait, and this run changed nothing.
+inline constexpr int ExitProductBusy = 1618;
 
 using LogLine = std::function<void(const std::wstring& line)>;
 
@@ -55,8 +59,9 @@ std::wstring LogFileName(const Core::InstallManifest& manifest);
 std::wstring HeaderLine(const Core::OffsetDateTime& now);
 
 // The whole silent mode: the log opened and headed, the uninstall when the command line asks for
-// it, else the install; every failure logged as "ОШИБКА: " + its message (1), a cancellation
-// unlogged (1223); the log closed in every case.
+// it (and after a removal the self-deletion, whose failure to start is logged), else the install;
+// every failure logged as "ОШИБКА: " + its message (1, or 1618 for a product that stayed busy), a
+// cancellation unlogged (1223); the log closed in every case.
 int Run(const std::shared_ptr<const Core::InstallManifest>& manifest, const Core::CommandLineOptions& options,
         Core::EngineServices& engines, LogSource& logSource);
 // Windows: the same on the machine itself.

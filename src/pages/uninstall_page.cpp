@@ -136,7 +136,8 @@ void UninstallPage::Draw(Ui::Canvas& canvas, Ui::Input& input) {
     Ui::Widgets widgets{theme_, canvas, input};
     const Layout::FooterButtons footer = Layout::LayoutFooterButtons(canvas, widgets, c, RemoveLabel, CancelLabel);
     if (widgets.TextButton(footer.Secondary, CancelLabel)) wizard_.RequestClose();
-    if (widgets.PrimaryButton(footer.Primary, RemoveLabel, found_.has_value()))
+    if (widgets.PrimaryButton(footer.Primary, RemoveLabel, found_.has_value()) &&
+        !wizard_.RefuseWhileProductBusy(found_->Record.ProductId, found_->Record.PerMachine))
         wizard_.Show(ProgressPage::Create(wizard_, engines_, *found_));
 }
 

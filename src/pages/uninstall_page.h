@@ -1,7 +1,8 @@
 #pragma once
 // The first page of a removal: what will be removed (name, version, publisher, folder, file count),
 // a warning while programs run from the install folder, the box that keeps the user's data, and
-// "Удалить" (the progress page's removal) or "Отмена" (the window closes). The installation and
+// "Удалить" (the progress page's removal, unless another run of the product is under way, which a
+// dialog then names) or "Отмена" (the window closes). The installation and
 // the running programs are looked up once, when the page is made.
 #include <memory>
 #include <optional>

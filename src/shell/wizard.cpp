@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/engine/platform/product_lock.h"
 #include "shell/elevation_decision.h"
 
 namespace Ravenquill::Shell {
@@ -58,8 +59,19 @@ void Wizard::WindowClosed() noexcept {
     }
 }
 
+bool Wizard::RefuseWhileProductBusy(const std::wstring& productId, bool perMachine) {
+    if (!Engines->IsProductBusy(productId, perMachine)) return false;
+    auto dialog = std::make_shared<Shell::Dialog>(L"Уже выполняется другая установка",
+                                                  Core::ProductBusyMessage(Manifest->ProductName), L"ОК", L"");
+    dialog->OnPrimary = [this] { CloseDialog(); };
+    ShowDialog(std::move(dialog));
+    return true;
+}
+
 void Wizard::BeginInstall() {
     if (!MakeProgressPage) throw InvalidOperationException(L"The wizard has no progress page to show.");
+    // Asked before the relaunch too: the elevated copy would only wait and fail.
+    if (RefuseWhileProductBusy(Manifest->ProductId, Settings.PerMachine)) return;
     if (!MustRelaunchElevated(Settings, Options, *Engines)) {
         Show(MakeProgressPage(*this));
         return;
@@ -88,6 +100,7 @@ void Wizard::BeginInstall() {
         Settings.PerMachine = false;
         Settings.InstallDir = perUserDir;
         CloseDialog();
+        if (RefuseWhileProductBusy(Manifest->ProductId, false)) return;
         Show(MakeProgressPage(*this));
     };
     dialog->OnSecondary = [this] { CloseDialog(); };

@@ -77,7 +77,13 @@ public:
 
     // Starts an installation with the current settings on the UI thread: the progress page at once,
     // or an elevated relaunch (and then closing), or the per-user offer when elevation was refused.
+    // While another run of the product holds its lock for the scope, a dialog says so instead and
+    // nothing starts (RefuseWhileProductBusy).
     void BeginInstall();
+    // UI thread, before a run of the product starts: when another run (an installation, a removal
+    // or its clean-up, in any process) holds the product's lock for the scope, shows a dialog that
+    // says so and answers true, and the caller starts nothing.
+    bool RefuseWhileProductBusy(const std::wstring& productId, bool perMachine);
 
     // After a removal that succeeded, from any thread: what is left of the installation (the
     // running uninstaller, its folder, the empty folders made above it) goes once the window has

@@ -14,10 +14,12 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/common/cancellation.h"
 #include "core/engine/engines/engine_services.h"
+#include "core/engine/platform/product_lock.h"
 #include "core/model/install_record.h"
 #include "core/model/locking_process.h"
 
@@ -45,6 +47,9 @@ public:
     bool Administrator = false;         // the test platform runs elevated; most tests need a user
     bool TargetNeedsElevation = false;  // the write probe's answer
     bool RelaunchStarts = true;         // false: the consent prompt was declined
+    // Another run holds the product's lock: the wizard's question says so, and the runs fail with
+    // ProductBusyException before they record anything or run their behaviour.
+    bool ProductBusy = false;
     std::uint32_t ElevatedExitCode = 0;
     RelaunchBehaviour OnRelaunch = [this](std::span<const std::wstring>) -> std::optional<std::uint32_t> {
         if (!RelaunchStarts) return std::nullopt;
@@ -73,6 +78,8 @@ public:
     std::vector<std::wstring> EarlierLookups;
     std::vector<std::wstring> ElevationProbes;
     std::vector<std::vector<std::wstring>> Relaunches;
+    // The lock questions: product id and scope.
+    std::vector<std::pair<std::wstring, bool>> BusyQuestions;
 
     // What the runs asked for.
     struct Calls {
@@ -135,8 +142,14 @@ public:
         return std::make_unique<FinishedCopy>(*exitCode);
     }
 
+    bool IsProductBusy(const std::wstring& productId, bool perMachine) override {
+        BusyQuestions.emplace_back(productId, perMachine);
+        return ProductBusy;
+    }
+
     Core::InstallRecord Install(const Core::InstallOptions& options, const Core::EngineEvents& events,
                                 Core::InstallEngine::LockHandler onFileLocked, CancellationToken token) override {
+        if (ProductBusy) throw Core::ProductBusyException(options.Manifest ? options.Manifest->ProductName : L"");
         {
             std::lock_guard lock(mutex_);
             ++calls_.Installs;
@@ -148,6 +161,7 @@ public:
 
     void Uninstall(const Core::InstallRecord& record, bool keepUserData, const Core::EngineEvents& events,
                    CancellationToken token) override {
+        if (ProductBusy) throw Core::ProductBusyException(record.ProductName);
         {
             std::lock_guard lock(mutex_);
             ++calls_.Uninstalls;

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<Core::ElevatedCopy> RelaunchElevated(std::span<const std::wstring> arguments) override {
         return machine_->RelaunchElevated(arguments);
     }
+    bool IsProductBusy(const std::wstring& productId, bool perMachine) override {
+        return machine_->IsProductBusy(productId, perMachine);
+    }
     Core::InstallRecord Install(const Core::InstallOptions& options, const Core::EngineEvents& events,
                                 Core::InstallEngine::LockHandler onFileLocked, CancellationToken token) override {
         return machine_->Install(options, events, std::move(onFileLocked), std::move(token));

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/common/errors.h"
@@ -23,7 +22,6 @@
 #include "core/engine/platform/shortcut.h"
 #include "core/engine/platform/uninstall_registry.h"
 #include "core/engine/support/host_socket_win32.h"
-#include "core/engine/support/uninstall_timeout_support.h"
 
 namespace fs = std::filesystem;
 
@@ -361,64 +359,6 @@ TEST_F(UninstallEngineWin32Test, ARecordFoundInACopiedFolderRemovesTheCopyAndLea
     EXPECT_EQ(Tree(installDir_), original);
     EXPECT_TRUE(Tree(copy).empty());
     EXPECT_TRUE(fs::exists(copy));
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
-TEST_F(UninstallEngineWin32Test, SelfDeletionRemovesTheUninstallerAndThenTheEmptyFolder) {
-    Testing::ProvideTimeout();
-    const fs::path alone = root_ / L"Only Uninstaller";
-    const fs::path kept = root_ / L"With User File";
-    WriteFile(alone / L"uninstall.exe");
-    WriteFile(kept / L"uninstall.exe");
-    WriteFile(kept / L"notes.txt");
-
-    // A relative directory is resolved here, not in the command processor's working directory.
-    wchar_t previous[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryW(root_.c_str()));
-    const auto started = std::chrono::steady_clock::now();
-    UninstallEngine::ScheduleSelfDelete(L"Only Uninstaller");
-    UninstallEngine::ScheduleSelfDelete(kept.wstring() + L"\\");
-    SetCurrentDirectoryW(previous);
-    UninstallEngine::ScheduleSelfDelete((root_ / L"Not There").wstring());
-
-    EXPECT_TRUE(fs::exists(alone / L"uninstall.exe")) << "the command waits before it deletes";
-    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(alone) && !fs::exists(kept / L"uninstall.exe"); },
-                          std::chrono::seconds(30)));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    EXPECT_TRUE(fs::exists(kept / L"notes.txt"));
-    EXPECT_FALSE(fs::exists(root_ / L"Not There"));
-}
-
-// The folders the installation made above its own go after it, innermost first, each only when it
-// is then empty; a recorded folder that does not contain the installation is never touched.
-TEST_F(UninstallEngineWin32Test, SelfDeletionThenRemovesTheEmptyFoldersMadeAboveTheInstallation) {
-    Testing::ProvideTimeout();
-    const fs::path publisher = root_ / L"Publisher";
-    const fs::path alone = publisher / L"Suite" / L"App";
-    const fs::path shared = root_ / L"Shared";
-    const fs::path beside = root_ / L"Beside";
-    WriteFile(alone / L"uninstall.exe");
-    WriteFile(shared / L"App" / L"uninstall.exe");
-    WriteFile(shared / L"Other Product" / L"other.exe");
-    fs::create_directories(beside);
-
-    UninstallEngine::ScheduleSelfDelete(alone.wstring(),
-                                        {publisher.wstring(), (publisher / L"Suite").wstring(), beside.wstring()});
-    UninstallEngine::ScheduleSelfDelete((shared / L"App").wstring(), {shared.wstring()});
-
-    EXPECT_TRUE(
-        WaitUntil([&] { return !fs::exists(publisher) && !fs::exists(shared / L"App"); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(fs::exists(shared / L"Other Product" / L"other.exe"));
-    EXPECT_TRUE(fs::exists(beside)) << "not above the installation";
 }
 
 // Only a missing record means that nothing is installed there: one that is there but cannot be

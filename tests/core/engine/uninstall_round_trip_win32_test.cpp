@@ -1,15 +1,15 @@
 // An installation and then its removal, as the silent uninstaller does it: the removal runs from the
-// installed uninstaller, which schedules its own deletion. Afterwards the machine is as before.
+// installed uninstaller, whose clean-up then deletes it. Afterwards the machine is as before.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <tuple>
 
 #include "core/engine/engines/install_engine.h"
 #include "core/engine/engines/uninstall_engine.h"
-#include "core/engine/support/uninstall_timeout_support.h"
+#include "core/engine/engines/self_delete.h"
+#include "core/engine/support/ended_process_win32.h"
 #include "install_test_support.h"
 
 namespace Ravenquill::Core {
@@ -18,7 +18,6 @@ namespace {
 using namespace Testing;
 
 TEST(UninstallRoundTripTest, InstallThenSilentUninstallLeavesTheMachineAsBefore) {
-    Testing::ProvideTimeout();
     InstallSandbox sandbox(testing::UnitTest::GetInstance()->current_test_info()->name());
     sandbox.AddPayload("app.exe", "app");
     sandbox.AddPayload("bin\\tools\\tool.dll", "tool");
@@ -43,11 +42,10 @@ TEST(UninstallRoundTripTest, InstallThenSilentUninstallLeavesTheMachineAsBefore)
     // The running uninstaller is all that is left, and it goes once this process could have ended.
     EXPECT_EQ(Tree(sandbox.Target()).size(), 1u);
     EXPECT_TRUE(fs::exists(sandbox.Target() / "uninstall.exe"));
-    UninstallEngine::ScheduleSelfDelete(found->InstallDir);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::exists(sandbox.Target()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The clean-up of this removal, once its uninstaller has ended.
+    SelfDelete::Request request = SelfDelete::RequestAfterThisProcess(*found);
+    std::tie(request.ProcessId, request.ProcessCreated) = EndedProcess();
+    EXPECT_EQ(SelfDelete::CleanUp(request, *SelfDelete::ThisMachine()), SelfDelete::Outcome::Done);
     EXPECT_EQ(sandbox.Snapshot(), before);
 }
 

@@ -64,18 +64,6 @@ TEST(UninstallRulesTest, CandidatesKeepOrderAndDropLaterDuplicatesIgnoringCase) 
     }
 }
 
-TEST(UninstallRulesTest, SelfDeleteCommandWaitsDeletesTheUninstallerAndRemovesTheFolder) {
-    const std::wstring dir = Windows ? L"C:\\Program Files\\Fake App" : L"/opt/Fake App";
-    const std::wstring exe = Path::Combine(dir, L"uninstall.exe");
-    EXPECT_EQ(UninstallRules::SelfDeleteArguments(dir),
-              L"/c timeout /t 2 /nobreak > nul & del /f /q \"" + exe + L"\" & rmdir \"" + dir + L"\"");
-    const std::vector<std::wstring> parents = {Here(L"C:\\Program Files\\Vendor\\Suite"),
-                                               Here(L"C:\\Program Files\\Vendor")};
-    EXPECT_EQ(UninstallRules::SelfDeleteArguments(dir, parents),
-              L"/c timeout /t 2 /nobreak > nul & del /f /q \"" + exe + L"\" & rmdir \"" + dir + L"\" & rmdir \"" +
-                  parents[0] + L"\" & rmdir \"" + parents[1] + L"\"");
-}
-
 // A record is a file anyone may edit: only folders that contain the install directory are ever
 // removed after it, innermost first.
 TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAfterIt) {

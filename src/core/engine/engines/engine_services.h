@@ -73,18 +73,26 @@ public:
     // the start failed or the program's own path is unknown.
     [[nodiscard]] virtual std::unique_ptr<ElevatedCopy> RelaunchElevated(std::span<const std::wstring> arguments) = 0;
 
-    // The whole installation, blocking on the calling thread (InstallEngine::Install). The events
-    // are subscribed, progress first; the locked-file handler, when there is one, is asked on the
-    // calling thread.
+    // Whether another run of the product (an installation, a removal or a removal's clean-up, in
+    // this process or another) holds its lock for that scope now (ProductLock::IsHeldElsewhere):
+    // the wizard asks before it starts a run, and then starts none.
+    virtual bool IsProductBusy(const std::wstring& productId, bool perMachine) = 0;
+
+    // The whole installation, blocking on the calling thread (InstallEngine::Install), holding the
+    // product's lock for the installation's scope throughout: when another run holds it, a log line
+    // says so and the run waits up to ProductLock::RunWait, then fails with ProductBusyException
+    // before anything is changed. The events are subscribed, progress first; the locked-file
+    // handler, when there is one, is asked on the calling thread.
     virtual InstallRecord Install(const InstallOptions& options, const EngineEvents& events,
                                   InstallEngine::LockHandler onFileLocked, CancellationToken token) = 0;
-    // The whole removal, blocking on the calling thread (UninstallEngine::Uninstall).
+    // The whole removal, blocking on the calling thread (UninstallEngine::Uninstall), holding the
+    // lock of the record's product and scope as Install does.
     virtual void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
                            CancellationToken token) = 0;
-    // After a silent uninstall: a hidden command processor that, two seconds later, deletes the
-    // running "uninstall.exe" in the folder the installation was found in, removes that folder when
-    // it is then empty, and then the folders its installation made above it
-    // (UninstallEngine::ScheduleSelfDelete). Returns at once.
+    // After a removal: the clean-up helper (SelfDelete::Schedule) that, once this process has
+    // ended, deletes the uninstaller that ran from the folder the installation was found in, then
+    // that folder and the folders its installation made above it, each only when empty. Returns at
+    // once; a helper that cannot be started fails.
     virtual void ScheduleSelfDelete(const FoundInstallation& found) = 0;
 
     // The processes other than this one whose program file lies in the directory or below it

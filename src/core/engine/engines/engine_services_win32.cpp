@@ -1,9 +1,12 @@
 // The engines, the elevation and the lookups of this machine.
+#include <optional>
 #include <utility>
 
 #include "core/engine/platform/elevation.h"
 #include "core/engine/platform/file_lock_service.h"
+#include "core/engine/platform/product_lock.h"
 #include "engine_services.h"
+#include "self_delete.h"
 
 namespace Ravenquill::Core {
 namespace {
@@ -16,6 +19,18 @@ public:
 private:
     Elevation::ElevatedProcess process_;
 };
+
+// The product's lock for a whole run, taken on the thread that runs it (a mutex belongs to its
+// thread): at once when it is free, else after a log line and a bounded wait.
+ProductLock HoldProduct(const std::wstring& productId, const std::wstring& productName, bool perMachine,
+                        const EngineEvents& events, const CancellationToken& token) {
+    if (std::optional<ProductLock> lock = ProductLock::Acquire(productId, perMachine, {}, token))
+        return std::move(*lock);
+    if (events.Log) events.Log(L"Ожидание завершения другой установки или удаления «" + productName + L"»…");
+    if (std::optional<ProductLock> lock = ProductLock::Acquire(productId, perMachine, ProductLock::RunWait, token))
+        return std::move(*lock);
+    throw ProductBusyException(productName);
+}
 
 class SystemEngineServices final : public EngineServices {
 public:
@@ -53,8 +68,17 @@ public:
         return std::make_unique<ElevatedProcessCopy>(std::move(*process));
     }
 
+    bool IsProductBusy(const std::wstring& productId, bool perMachine) override {
+        return ProductLock::IsHeldElsewhere(productId, perMachine);
+    }
+
     InstallRecord Install(const InstallOptions& options, const EngineEvents& events,
                           InstallEngine::LockHandler onFileLocked, CancellationToken token) override {
+        // Options without a manifest fail in the engine, before anything is changed.
+        std::optional<ProductLock> lock;
+        if (options.Manifest)
+            lock = HoldProduct(options.Manifest->ProductId, options.Manifest->ProductName, options.PerMachine, events,
+                               token);
         InstallEngine engine;
         engine.FileLockHandler = std::move(onFileLocked);
         Subscribe(engine, events);
@@ -63,12 +87,13 @@ public:
 
     void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
                    CancellationToken token) override {
+        const ProductLock lock = HoldProduct(record.ProductId, record.ProductName, record.PerMachine, events, token);
         UninstallEngine engine;
         Subscribe(engine, events);
         engine.Uninstall(record, keepUserData, std::move(token));
     }
 
-    void ScheduleSelfDelete(const FoundInstallation& found) override { UninstallEngine::ScheduleSelfDelete(found); }
+    void ScheduleSelfDelete(const FoundInstallation& found) override { SelfDelete::Schedule(found); }
 
     std::vector<LockingProcess> FindProcessesInDirectory(const std::wstring& directory) override {
         return FileLockService::FindProcessesInDirectory(directory);

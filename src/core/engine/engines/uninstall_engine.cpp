@@ -226,7 +226,7 @@ void UninstallEngine::Run::RemoveFiles() {
         if (!full) {
             Skip(relative, OutsideInstallDir);
         } else if (Text::EqualsIgnoreCase(*full, running)) {
-            // The running uninstaller stays; the silent run's self-deletion takes it afterwards.
+            // The running uninstaller stays; its self-deletion takes it once it has ended (self_delete.h).
         } else if (PassesThroughLink(*full)) {
             Skip(relative, ThroughLink);
         } else {
@@ -371,10 +371,6 @@ std::future<void> UninstallEngine::UninstallAsync(InstallRecord record, bool kee
 
 void UninstallEngine::Uninstall(const InstallRecord& record, bool keepUserData, CancellationToken token) {
     Run(*this, record, std::move(token)).Execute(keepUserData);
-}
-
-void UninstallEngine::ScheduleSelfDelete(const FoundInstallation& found) {
-    ScheduleSelfDelete(found.InstallDir, found.Record.ParentDirectories);
 }
 
 }  // namespace Ravenquill::Core

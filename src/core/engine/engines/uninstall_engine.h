@@ -53,15 +53,6 @@ public:
     // before anything is removed.
     void Uninstall(const InstallRecord& record, bool keepUserData, CancellationToken token = {});
 
-    // Starts a hidden command processor that waits two seconds, deletes "uninstall.exe" in the
-    // directory and removes the directory when it is then empty; after it, each folder of the
-    // record's parent directories that contains the directory, innermost first and only when it
-    // is then empty. Nothing in the native build.
-    static void ScheduleSelfDelete(const std::wstring& dir, const std::vector<std::wstring>& recordedParents = {});
-    // The same for a found installation: the folder it was found in, and the folders its
-    // installation made above it.
-    static void ScheduleSelfDelete(const FoundInstallation& found);
-
 private:
     class Run;
 

@@ -45,8 +45,4 @@ std::vector<std::wstring> InstallationCandidates(const std::optional<std::wstrin
 // elsewhere) is dropped.
 std::vector<std::wstring> ParentsToRemove(std::wstring_view installDir, const std::vector<std::wstring>& recorded);
 
-// The command processor's arguments: wait two seconds, delete "uninstall.exe" in dir, remove dir,
-// then each of the parents in the order given (each only when it is then empty).
-std::wstring SelfDeleteArguments(std::wstring_view dir, const std::vector<std::wstring>& parents = {});
-
 }  // namespace Ravenquill::Core::UninstallRules

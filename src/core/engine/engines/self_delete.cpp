@@ -1,0 +1,150 @@
+#include "self_delete.h"
+
+#include <initializer_list>
+#include <limits>
+
+#include "core/common/path.h"
+#include "uninstall_rules.h"
+
+namespace Ravenquill::Core::SelfDelete {
+namespace {
+
+constexpr wchar_t ProcessVariable[] = L"RQ_CLEANUP_PROCESS";
+constexpr wchar_t FolderVariable[] = L"RQ_CLEANUP_FOLDER";
+constexpr wchar_t FileVariable[] = L"RQ_CLEANUP_FILE";
+constexpr wchar_t ProductVariable[] = L"RQ_CLEANUP_PRODUCT";
+constexpr wchar_t ScopeVariable[] = L"RQ_CLEANUP_SCOPE";
+constexpr wchar_t ParentsVariable[] = L"RQ_CLEANUP_PARENTS";
+
+constexpr wchar_t ParentSeparator = L'|';
+constexpr wchar_t NumberSeparator = L':';
+
+std::wstring Numbers(std::initializer_list<std::uint64_t> numbers) {
+    std::wstring text;
+    for (const std::uint64_t number : numbers) {
+        if (!text.empty()) text += NumberSeparator;
+        text += std::to_wstring(number);
+    }
+    return text;
+}
+
+// Decimal digits only, within the maximum.
+std::optional<std::uint64_t> ParseNumber(std::wstring_view text, std::uint64_t maximum) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - L'0');
+        if (value > (maximum - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Exactly as many numbers as maxima, each within its own.
+std::optional<std::vector<std::uint64_t>> ParseNumbers(std::wstring_view text,
+                                                       std::initializer_list<std::uint64_t> maxima) {
+    std::vector<std::uint64_t> numbers;
+    for (const std::uint64_t maximum : maxima) {
+        if (!numbers.empty()) {
+            if (text.empty() || text.front() != NumberSeparator) return std::nullopt;
+            text.remove_prefix(1);
+        }
+        const std::wstring_view part = text.substr(0, text.find(NumberSeparator));
+        const std::optional<std::uint64_t> number = ParseNumber(part, maximum);
+        if (!number) return std::nullopt;
+        numbers.push_back(*number);
+        text.remove_prefix(part.size());
+    }
+    if (!text.empty()) return std::nullopt;
+    return numbers;
+}
+
+constexpr std::uint64_t Max32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t Max64 = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
+
+std::vector<std::pair<std::wstring, std::wstring>> Request::ToEnvironment() const {
+    std::vector<std::pair<std::wstring, std::wstring>> variables{
+        {ProcessVariable, Numbers({ProcessId, ProcessCreated})},
+        {FolderVariable, Folder},
+        {ProductVariable, ProductId},
+        {ScopeVariable, PerMachine ? L"machine" : L"user"},
+    };
+    if (Uninstaller)
+        variables.emplace_back(FileVariable,
+                               Numbers({Uninstaller->Volume, Uninstaller->Index, Uninstaller->Written, Uninstaller->Size}));
+    std::wstring parents;
+    for (const std::wstring& parent : Parents) {
+        if (parent.empty() || parent.find(ParentSeparator) != std::wstring::npos) continue;
+        if (!parents.empty()) parents += ParentSeparator;
+        parents += parent;
+    }
+    if (!parents.empty()) variables.emplace_back(ParentsVariable, parents);
+    return variables;
+}
+
+std::optional<Request> Request::FromEnvironment(
+    const std::function<std::optional<std::wstring>(const std::wstring& name)>& variable) {
+    const std::optional<std::wstring> process = variable(ProcessVariable);
+    const std::optional<std::wstring> folder = variable(FolderVariable);
+    const std::optional<std::wstring> product = variable(ProductVariable);
+    const std::optional<std::wstring> scope = variable(ScopeVariable);
+    if (!process || !folder || !product || !scope) return std::nullopt;
+
+    Request request;
+    const auto processNumbers = ParseNumbers(*process, {Max32, Max64});
+    if (!processNumbers) return std::nullopt;
+    request.ProcessId = static_cast<std::uint32_t>((*processNumbers)[0]);
+    request.ProcessCreated = (*processNumbers)[1];
+    // Every step joins names to the folder: a relative one would name a folder under whatever the
+    // helper's working folder is.
+    if (!UninstallRules::IsFullyQualified(*folder)) return std::nullopt;
+    request.Folder = *folder;
+    request.ProductId = *product;
+    if (*scope == L"machine")
+        request.PerMachine = true;
+    else if (*scope != L"user")
+        return std::nullopt;
+    if (const std::optional<std::wstring> file = variable(FileVariable)) {
+        const auto numbers = ParseNumbers(*file, {Max32, Max64, Max64, Max64});
+        if (!numbers) return std::nullopt;
+        request.Uninstaller =
+            FileIdentity{static_cast<std::uint32_t>((*numbers)[0]), (*numbers)[1], (*numbers)[2], (*numbers)[3]};
+    }
+    if (const std::optional<std::wstring> parents = variable(ParentsVariable)) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = parents->find(ParentSeparator, start);
+            const std::wstring parent = parents->substr(start, end - start);
+            if (!UninstallRules::IsFullyQualified(parent)) return std::nullopt;
+            request.Parents.push_back(parent);
+            if (end == std::wstring::npos) break;
+            start = end + 1;
+        }
+    }
+    return request;
+}
+
+Outcome CleanUp(const Request& request, Machine& machine) {
+    if (!machine.WaitForProcessEnd(request.ProcessId, request.ProcessCreated, UninstallerWait))
+        return Outcome::UninstallerStillRunning;
+    // An installation of the product that starts now waits for the clean-up, and one that ran
+    // meanwhile has finished: what it made is in place and its record written.
+    if (!machine.LockProduct(request.ProductId, request.PerMachine, ProductWait)) return Outcome::ProductBusy;
+    if (request.Uninstaller) {
+        // A record beside it is a newer installation's, whose uninstaller this is now, even when it
+        // is the very file that ran (installed again from the removal's own window).
+        if (!machine.RecordExists(request.Folder))
+            machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe"), *request.Uninstaller);
+        // A newer installation renamed the file that ran to keep it aside: it is nobody's now.
+        machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe.old"), *request.Uninstaller);
+    }
+    // Each goes only when empty; a folder that stays keeps the ones above it too.
+    machine.RemoveEmptyFolder(request.Folder);
+    for (const std::wstring& parent : request.Parents) machine.RemoveEmptyFolder(parent);
+    return Outcome::Done;
+}
+
+}  // namespace Ravenquill::Core::SelfDelete

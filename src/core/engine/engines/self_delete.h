@@ -1,0 +1,126 @@
+#pragma once
+// What is left of an installation after its removal: the uninstaller that ran it cannot delete its
+// own file while it runs, and the folder (with the folders the installation made above it) cannot
+// go while that file is in it. Once the removal is done, the uninstaller copies its own program to
+// the temporary folder and starts that copy, through a hidden command processor, as the clean-up
+// helper; the command processor deletes the copy once the helper has ended. The helper waits for
+// the uninstaller's process itself to end, takes the product's lock (no installation of the product
+// runs meanwhile), and only then deletes: "uninstall.exe" only while it is still the very file that
+// ran and no newer installation's record lies beside it (or "uninstall.exe.old", where a newer
+// installation renamed that very file), then each folder only when it is empty.
+//
+// No folder's name is ever read by the command processor: its command is fixed text naming the
+// copy by a relative name in its working folder, and the helper takes everything else from the
+// environment it inherits (Request), read by this program alone.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "uninstall_engine.h"
+
+namespace Ravenquill::Core::SelfDelete {
+
+// The argument that makes the program the clean-up helper: its first and only one. Never listed in
+// the usage text.
+inline constexpr std::wstring_view HelperSwitch = L"--rq-clean-up";
+// The start of the helper copy's file name in the temporary folder.
+inline constexpr std::wstring_view HelperFilePrefix = L"Ravenquill-cleanup-";
+
+// How long the helper waits for the uninstaller to end, and then for another run of the product.
+inline constexpr std::chrono::minutes UninstallerWait{5};
+inline constexpr std::chrono::minutes ProductWait{10};
+
+// A file as its volume knows it, and as it was last written: the same identity is the same file,
+// unchanged, whatever its name is now. The time and the size tell a new file apart where a file
+// system gives a deleted file's index to the next file made (Wine's, unlike NTFS), and a file written
+// over in place apart from the one that ran.
+struct FileIdentity {
+    std::uint32_t Volume = 0;
+    std::uint64_t Index = 0;
+    std::uint64_t Written = 0;  // the last write time, FILETIME ticks
+    std::uint64_t Size = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What the helper is told, through environment variables of its own.
+struct Request {
+    // The uninstaller's process: its id and its creation time (FILETIME ticks), so that another
+    // process given the same id later is never taken for it.
+    std::uint32_t ProcessId = 0;
+    std::uint64_t ProcessCreated = 0;
+    // The install folder, a full path without a trailing separator.
+    std::wstring Folder;
+    // The uninstaller's program file; none when it could not be told, and then no file is deleted.
+    std::optional<FileIdentity> Uninstaller;
+    std::wstring ProductId;
+    bool PerMachine = false;
+    // The folders above Folder to remove after it when empty, innermost first
+    // (UninstallRules::ParentsToRemove).
+    std::vector<std::wstring> Parents;
+
+    bool operator==(const Request&) const = default;
+
+    // The variables that carry the request: name and value each. A parent that holds a '|' (which no
+    // folder name on Windows can) is left out, as the list is joined with it.
+    std::vector<std::pair<std::wstring, std::wstring>> ToEnvironment() const;
+    // The request the variables carry; none when one is missing or malformed, or the folder is no
+    // full path. The function gives a variable's value, none for a missing one.
+    static std::optional<Request> FromEnvironment(
+        const std::function<std::optional<std::wstring>(const std::wstring& name)>& variable);
+};
+
+// What the helper does to the machine; the machine itself on Windows, a fake in native tests.
+class Machine {
+public:
+    virtual ~Machine() = default;
+    // Whether the process has ended within the wait. A process that is gone, or a process that now
+    // has the id but was created at another time, has ended.
+    virtual bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created,
+                                   std::chrono::milliseconds wait) = 0;
+    // Takes the product's lock (ProductLock), held until the machine goes; false when another run
+    // held it for the whole wait.
+    virtual bool LockProduct(const std::wstring& productId, bool perMachine, std::chrono::milliseconds wait) = 0;
+    // Whether an installation's record lies in the folder (".ravenquill\record.json").
+    virtual bool RecordExists(const std::wstring& folder) = 0;
+    // Deletes the file only when, opened, it is the file of that identity: true when it was deleted.
+    // A missing file, another file and a file that cannot be deleted all stay (false).
+    virtual bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) = 0;
+    // Removes the folder only when it is empty: true when it was removed.
+    virtual bool RemoveEmptyFolder(const std::wstring& path) = 0;
+};
+
+enum class Outcome {
+    Done,
+    // The uninstaller still ran after UninstallerWait: nothing was touched.
+    UninstallerStillRunning,
+    // Another run of the product held its lock after ProductWait: nothing was touched.
+    ProductBusy,
+};
+
+// The helper's work, in order: the uninstaller's end, the product's lock, the uninstaller's file,
+// the empty folders.
+Outcome CleanUp(const Request& request, Machine& machine);
+
+// Windows: the identity of the file at the path (not of a link's target); none when it cannot be
+// opened.
+std::optional<FileIdentity> IdentityOf(const std::wstring& path);
+// Windows: the request for the found installation's clean-up once this process has ended: this
+// process, the found folder in full form, this program's file (Host().ExecutablePath()), the
+// record's product id and scope and the folders it made above the folder.
+Request RequestAfterThisProcess(const FoundInstallation& found);
+// Windows: this computer as the helper's machine.
+std::unique_ptr<Machine> ThisMachine();
+
+// Windows: starts the helper for the found installation's folder (returns at once); a failure to
+// start it is raised, and nothing is left in the temporary folder then. Nothing in the native build.
+void Schedule(const FoundInstallation& found);
+// Windows: the helper mode, with its request from the environment; its exit code (0 done, 1 not).
+int RunHelper() noexcept;
+
+}  // namespace Ravenquill::Core::SelfDelete

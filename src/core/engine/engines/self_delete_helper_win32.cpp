@@ -1,0 +1,121 @@
+// The clean-up helper's side of the self-deletion: this computer as its machine, and the helper
+// mode, which reads its request from the environment the uninstaller gave it.
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "core/common/file_system.h"
+#include "core/common/long_path.h"
+#include "core/engine/platform/product_lock.h"
+#include "core/model/install_record.h"
+#include "core/common/unique_handle.h"
+#include "self_delete_win32.h"
+
+namespace Ravenquill::Core::SelfDelete {
+namespace {
+
+// How long a file that ran is given to be let go by the system once its process has ended.
+constexpr int DeleteAttempts = 25;
+constexpr std::chrono::milliseconds DeleteRetryPause{200};
+
+DWORD Milliseconds(std::chrono::milliseconds wait) {
+    return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INFINITE - 1));
+}
+
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::wstring();
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length);
+    }
+}
+
+class ThisComputer final : public Machine {
+public:
+    bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created, std::chrono::milliseconds wait) override {
+        // A process that is gone cannot be opened, nor can another user's that has its id now; the
+        // uninstaller itself can, as it ran with the rights it gave this helper.
+        const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+        if (!process) return true;
+        FILETIME started{}, exited{}, kernel{}, user{};
+        if (GetProcessTimes(process.get(), &started, &exited, &kernel, &user) &&
+            (static_cast<std::uint64_t>(started.dwHighDateTime) << 32 | started.dwLowDateTime) != created)
+            return true;
+        return WaitForSingleObject(process.get(), Milliseconds(wait)) == WAIT_OBJECT_0;
+    }
+
+    bool LockProduct(const std::wstring& productId, bool perMachine, std::chrono::milliseconds wait) override {
+        lock_ = ProductLock::Acquire(productId, perMachine, wait);
+        return lock_.has_value();
+    }
+
+    bool RecordExists(const std::wstring& folder) override {
+        return FileSystem::FileExists(InstallRecord::PathFor(folder));
+    }
+
+    bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) override {
+        for (int attempt = 1;; ++attempt) {
+            // The identity is read from the handle the deletion goes through: whatever takes the
+            // name meanwhile is another file, and stays.
+            const UniqueFileHandle file(CreateFileW(LongPath(path).c_str(),
+                                                    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!file) return false;
+            if (IdentityOfOpenFile(file.get()) != identity) return false;
+            FILE_BASIC_INFO basic{};
+            if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof(basic)) &&
+                (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+                // The times given as zero stay as they are.
+                basic = FILE_BASIC_INFO{};
+                basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+                SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+            }
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition)))
+                return true;
+            // A program's file stays mapped for a moment after its process has ended.
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == DeleteAttempts)
+                return false;
+            std::this_thread::sleep_for(DeleteRetryPause);
+        }
+    }
+
+    bool RemoveEmptyFolder(const std::wstring& path) override {
+        // A link put in the folder's place is not the folder the installation made.
+        const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+        return RemoveDirectoryW(LongPath(path).c_str()) != FALSE;
+    }
+
+private:
+    std::optional<ProductLock> lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> ThisMachine() { return std::make_unique<ThisComputer>(); }
+
+int RunHelper() noexcept {
+    try {
+        const std::optional<Request> request = Request::FromEnvironment(EnvironmentVariable);
+        if (!request) return 1;
+        const std::unique_ptr<Machine> machine = ThisMachine();
+        return CleanUp(*request, *machine) == Outcome::Done ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace Ravenquill::Core::SelfDelete

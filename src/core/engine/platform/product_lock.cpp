@@ -1,0 +1,55 @@
+#include "product_lock.h"
+
+#include <cstdint>
+
+#include "core/common/text.h"
+
+namespace Ravenquill::Core {
+namespace {
+
+// An object name is at most MAX_PATH - 1 characters, its namespace included.
+constexpr std::size_t MaxObjectName = 259;
+constexpr std::wstring_view Prefix = L"Ravenquill.Run.";
+
+// FNV-1a over the UTF-16 units: only to tell long ids apart, never for security.
+std::uint64_t Hash(std::wstring_view text) noexcept {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : text) {
+        hash ^= static_cast<std::uint16_t>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::wstring Hex(std::uint64_t value) {
+    std::wstring text(16, L'0');
+    for (std::size_t i = 16; i-- > 0; value >>= 4) text[i] = L"0123456789ABCDEF"[value & 0xF];
+    return text;
+}
+
+}  // namespace
+
+ProductBusyException::ProductBusyException(std::wstring_view productName)
+    : Exception(ProductBusyMessage(productName)) {}
+
+std::wstring ProductBusyMessage(std::wstring_view productName) {
+    return L"Другая установка или удаление «" + std::wstring(productName) +
+           L"» ещё не завершены. Дождитесь их окончания и повторите попытку.";
+}
+
+std::wstring ProductLock::Name(std::wstring_view productId, bool perMachine) {
+    std::wstring name(perMachine ? L"Global\\" : L"Local\\");
+    name += Prefix;
+    std::wstring id = Text::ToUpper(productId);
+    // A '\' would name a namespace of its own.
+    for (wchar_t& c : id)
+        if (c == L'\\' || c < 0x20) c = L'_';
+    if (name.size() + id.size() > MaxObjectName) {
+        const std::wstring hash = L"." + Hex(Hash(Text::ToUpper(productId)));
+        id.resize(MaxObjectName - name.size() - hash.size());
+        id += hash;
+    }
+    return name + id;
+}
+
+}  // namespace Ravenquill::Core
