@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/program.h"
 #include "app/silent_run.h"
 #include "core/common/system_text_win32.h"
 #include "core/engine/install_test_support.h"
-#include "core/engine/support/uninstall_timeout_support.h"
 #include "support/machine_without_rights_win32.h"
 
 namespace Ravenquill::Program {
@@ -65,13 +63,6 @@ bool IsHeader(const std::string& line) {
     return std::regex_match(line, header);
 }
 
-bool WaitUntilGone(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::exists(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return !fs::exists(path);
-}
-
 std::wstring MachineEntryKey(const std::wstring& productId) {
     return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productId;
 }
@@ -116,12 +107,19 @@ protected:
     }
     std::string Log() { return ReadText(LogPath()); }
     std::wstring DirArgument() const { return L"--dir=" + sandbox_.Target().wstring(); }
+    // After a removal run by this process: the uninstaller it runs as stays, with its folder, until
+    // this process has ended (the installer's tests see its clean-up then); the test takes them.
+    void ExpectOnlyTheUninstallerLeft() const {
+        EXPECT_EQ(Tree(sandbox_.Target()), (std::map<std::wstring, std::string>{
+                                               {L"uninstall.exe", ReadText(sandbox_.Target() / "uninstall.exe")}}));
+        std::error_code ignored;
+        fs::remove_all(sandbox_.Target(), ignored);
+    }
 
     InstallSandbox sandbox_;
 };
 
 TEST_F(SilentProgramTest, InstallThenUninstallThroughTheInstalledCopy) {
-    ProvideTimeout();
     const MachineState before = sandbox_.Snapshot();
 
     EXPECT_EQ(Main(Args{L"/S", DirArgument(), L"--per-user", L"--shortcuts=desktop,startmenu", L"--add-to-path",
@@ -147,7 +145,7 @@ TEST_F(SilentProgramTest, InstallThenUninstallThroughTheInstalledCopy) {
 
     sandbox_.RunFrom(sandbox_.Target() / "uninstall.exe");
     EXPECT_EQ(Main(Args{L"--uninstall", L"--silent"}), 0);
-    EXPECT_TRUE(WaitUntilGone(sandbox_.Target()));
+    ExpectOnlyTheUninstallerLeft();
     EXPECT_EQ(sandbox_.Snapshot(), before);
 
     // The second run appended its own header and lines, with no second byte-order mark.
@@ -190,7 +188,6 @@ TEST_F(SilentProgramTest, DeclinedRelaunchOfAPerMachineInstallWithoutRights) {
 }
 
 TEST_F(SilentProgramTest, ElevatedCopyAppendsItsLinesAfterTheWaitingRun) {
-    ProvideTimeout();
     // The setup program is the program itself, so the relaunch really runs an elevated copy.
     fs::copy_file(fs::path(ModuleFileName()).parent_path() / "rq_test_silent_program.exe",
                   sandbox_.Setup() / "setup.exe", fs::copy_options::overwrite_existing);
@@ -216,7 +213,7 @@ TEST_F(SilentProgramTest, ElevatedCopyAppendsItsLinesAfterTheWaitingRun) {
     sandbox_.RunFrom(sandbox_.Target() / "uninstall.exe");
     EXPECT_EQ(Main(Args{L"--uninstall", L"--silent"}), 0);
     EXPECT_FALSE(MachineEntryExists(sandbox_.Manifest().ProductId));
-    EXPECT_TRUE(WaitUntilGone(sandbox_.Target()));
+    ExpectOnlyTheUninstallerLeft();
 }
 
 class RedirectedOutput {

@@ -2,9 +2,12 @@
 // The built installer run as a separate process, as a script would run it: its standard output
 // and error going to files, its exit code waited for.
 #include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -27,12 +30,41 @@ struct Finished {
     DWORD ExitCode = 0xFFFFFFFF;
     std::string Out;
     std::string Err;
+    // The ended process's id: the parent of whatever it left running.
+    DWORD ProcessId = 0;
 };
+
+// Waits, at most the time given, for every process that the process of that id started and that
+// still runs (a removal's clean-up); true when none runs any more. The ones that ended before
+// this is asked are gone already.
+inline bool WaitForProcessesStartedBy(DWORD parent, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<HANDLE> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "no process list: error " << GetLastError();
+        return false;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
+        if (const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.push_back(child);
+    }
+    CloseHandle(snapshot);
+    bool ended = true;
+    for (const HANDLE child : children) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        ended = WaitForSingleObject(child, static_cast<DWORD>(std::max<long long>(left.count(), 0))) == WAIT_OBJECT_0 &&
+                ended;
+        CloseHandle(child);
+    }
+    return ended;
+}
 
 class InheritedFile {
 public:
-    // Deletable while open: the hidden command processor of a self-deletion holds the uninstaller's
-    // standard handles for a few seconds more.
+    // Deletable while open, should a process the program started still hold its standard handles.
     explicit InheritedFile(const fs::path& path) : path_(path) {
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
         handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -60,36 +92,63 @@ inline std::wstring Quoted(const std::wstring& argument) {
     return L"\"" + argument + L"\"";
 }
 
-// Starts the program as a script would, with its standard output and error going to files, and
-// waits for it.
-inline Finished RunProgram(const fs::path& program, const std::vector<std::wstring>& arguments) {
-    const fs::path base = fs::temp_directory_path() / ("RqInstallerRun-" + TestName());
-    Finished result;
-    {
-        InheritedFile out(base.string() + ".out");
-        InheritedFile err(base.string() + ".err");
+// The program started as a script would start it, with its standard output and error going to
+// files; Finish waits for it. Runs at the same time tell their files apart by their tags.
+class StartedProgram {
+public:
+    StartedProgram(const fs::path& program, const std::vector<std::wstring>& arguments, const std::string& tag = "")
+        : program_(program), base_(fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + tag)),
+          out_(base_.string() + ".out"), err_(base_.string() + ".err") {
         std::wstring commandLine = Quoted(program.wstring());
         for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nullptr;
-        startup.hStdOutput = out.Handle();
-        startup.hStdError = err.Handle();
+        startup.hStdOutput = out_.Handle();
+        startup.hStdError = err_.Handle();
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                             program.parent_path().c_str(), &startup, &process)) {
             ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
-            return result;
+            return;
         }
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 120'000), WAIT_OBJECT_0) << program << " did not end";
-        GetExitCodeProcess(process.hProcess, &result.ExitCode);
         CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        result.Out = out.Text();
-        result.Err = err.Text();
+        process_ = process.hProcess;
+        processId_ = process.dwProcessId;
     }
-    return result;
+    ~StartedProgram() {
+        if (process_ == nullptr) return;
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+        CloseHandle(process_);
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // Waits up to two minutes for the program to end.
+    Finished Finish() {
+        Finished result;
+        if (process_ == nullptr) return result;
+        EXPECT_EQ(WaitForSingleObject(process_, 120'000), WAIT_OBJECT_0) << program_ << " did not end";
+        GetExitCodeProcess(process_, &result.ExitCode);
+        result.ProcessId = processId_;
+        result.Out = out_.Text();
+        result.Err = err_.Text();
+        return result;
+    }
+
+private:
+    fs::path program_;
+    fs::path base_;
+    InheritedFile out_;
+    InheritedFile err_;
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+// Starts the program as a script would and waits for it.
+inline Finished RunProgram(const fs::path& program, const std::vector<std::wstring>& arguments) {
+    return StartedProgram(program, arguments).Finish();
 }
 
 // Another program holding the file open without sharing it, for as long as the object lives: the

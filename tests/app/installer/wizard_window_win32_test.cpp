@@ -21,7 +21,7 @@
 #include "app/installer/window_driver_win32.h"
 #include "core/common/text.h"
 #include "core/engine/install_test_support.h"
-#include "core/engine/support/uninstall_timeout_support.h"
+#include "core/engine/platform/product_lock.h"
 #include "ui/theme.h"
 
 namespace Ravenquill::Core::Testing {
@@ -203,7 +203,6 @@ TEST_F(WizardWindowTest, TheUninstallPageRemovesTheInstallation) {
 // neither the running uninstaller with its folder nor the folder the installation made above it.
 TEST_F(WizardWindowTest, TheWizardsRemovalLeavesNoFolderBehindOnceItsWindowHasClosed) {
     REQUIRE_SCREEN();
-    ProvideTimeout();
     // The target's parent exists already; the target itself is made on the way to its "App".
     const fs::path installed = Target() / "App";
     const Finished done =
@@ -224,6 +223,48 @@ TEST_F(WizardWindowTest, TheWizardsRemovalLeavesNoFolderBehindOnceItsWindowHasCl
     EXPECT_EQ(uninstaller.WaitForExit(std::chrono::seconds(15)), std::optional<DWORD>(0));
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << "left behind: " << Target();
     EXPECT_TRUE(fs::exists(Target().parent_path())) << "a folder that was there before stays";
+}
+
+// The installed uninstaller opened as the Start menu or a double click opens it, without
+// arguments: its window is the removal's, whose "Удалить" removes the installation.
+TEST_F(WizardWindowTest, TheInstalledUninstallerStartedWithoutArgumentsOpensTheUninstallPage) {
+    REQUIRE_SCREEN();
+    const Finished done = RunProgram(Setup(), {L"/S", L"--dir=" + Target().wstring(), L"--per-user"});
+    ASSERT_EQ(done.ExitCode, 0u) << done.Err;
+
+    LiveInstaller uninstaller(Target() / "uninstall.exe", {});
+    ASSERT_NE(uninstaller.FindWindow(), nullptr);
+    ASSERT_TRUE(uninstaller.WaitForStep(1, Accent()));
+    ASSERT_TRUE(uninstaller.RealClick(PrimaryX, FooterY));  // "Удалить"
+    EXPECT_TRUE(WaitFor([&] { return !sandbox_.Snapshot().Entry && !fs::exists(Target() / "app" / "core.txt"); }))
+        << "no removal: the page was not the uninstall page";
+    ASSERT_TRUE(uninstaller.WaitForBand(BadgeColumnX, Accent(), 40)) << "no result page of a removal";
+    ASSERT_TRUE(uninstaller.RealClick(PrimaryX, FooterY));  // "Готово"
+    EXPECT_EQ(uninstaller.WaitForExit(std::chrono::seconds(15)), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << "left behind: " << Target();
+}
+
+// While another run of the product holds its lock, the wizard says so when "Установить" is pressed
+// and starts nothing; once the dialog is closed, the window goes on as before.
+TEST_F(WizardWindowTest, AnotherRunOfTheProductIsNamedInADialogAndNothingStarts) {
+    REQUIRE_SCREEN();
+    const MachineState before = sandbox_.Snapshot();
+    std::optional<ProductLock> user = ProductLock::Acquire(L"RQInstallerTest", false, std::chrono::milliseconds(0));
+    std::optional<ProductLock> machine = ProductLock::Acquire(L"RQInstallerTest", true, std::chrono::milliseconds(0));
+    ASSERT_TRUE(user && machine);
+    LiveInstaller installer(Setup(), Arguments());
+    ASSERT_NE(installer.FindWindow(), nullptr);
+    ASSERT_TRUE(installer.WaitForStep(1, Accent()));
+    ASSERT_TRUE(installer.RealClick(PrimaryX, FooterY));  // "Установить"
+    const std::optional<POINT> ok = installer.WaitForDialogButton(Accent());
+    ASSERT_TRUE(ok) << "no dialog";
+    // The dialog is shown instead of a start, in the same click.
+    EXPECT_FALSE(fs::exists(Target())) << "an installation started";
+    ASSERT_TRUE(installer.RealClick(ok->x + 20, ok->y + 15));  // "ОК"
+    ASSERT_TRUE(installer.WaitForStep(1, Accent())) << "the welcome page is no longer there";
+    installer.Close();
+    EXPECT_EQ(installer.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(sandbox_.Snapshot(), before);
 }
 
 // A record that another program holds open is not a missing one: the wizard's removal ends before

@@ -28,10 +28,11 @@ std::wstring Hex(std::uint64_t value) {
     return text;
 }
 
-// A copy of this program under a name of its own in the folder: the file name. The name holds only
-// letters, digits and '-', so the command processor's text that names it has nothing to expand.
+// A copy of this program (Host().ExecutablePath(), as the installation copies it) under a name of
+// its own in the folder: the file name. The name holds only letters, digits and '-', so the command
+// processor's text that names it has nothing to expand.
 std::wstring CopyThisProgram(const std::wstring& folder) {
-    const std::wstring program = ModuleFileName();
+    const std::wstring program = Host().ExecutablePath();
     const std::wstring stem = std::wstring(HelperFilePrefix) + Hex(GetCurrentProcessId()) + L"-" + Hex(GetTickCount64());
     for (int attempt = 0;; ++attempt) {
         const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".exe";

@@ -1,0 +1,213 @@
+// The built installer's runs around one installation as scripts and administrators meet them: the
+// clean-up that follows a removal (of a folder whose name a command processor would expand, and
+// with an installation right behind it), two runs of the product at once, and the installed
+// uninstaller started as other programs' uninstallers are.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/installer/installed_product_win32.h"
+#include "app/installer/installer_fixture_win32.h"
+#include "app/installer/installer_process_win32.h"
+#include "core/common/text.h"
+#include "core/engine/install_test_support.h"
+#include "core/engine/platform/product_lock.h"
+#include "core/model/install_record.h"
+
+namespace Ravenquill::Core::Testing {
+namespace {
+
+using InstallerRunsTest = InstallerTest;
+
+bool Contains(const std::vector<std::wstring>& list, const std::wstring& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The file the product's uninstall entry starts, from its quoted first part.
+std::optional<fs::path> UninstallStringProgram() {
+    wchar_t text[2048] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_USER, TestEntryKey, L"UninstallString", RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    const std::wstring value(text);
+    if (value.size() < 2 || value[0] != L'"' || value.find(L'"', 1) == std::wstring::npos) return std::nullopt;
+    return fs::path(value.substr(1, value.find(L'"', 1) - 1));
+}
+
+// An installation is whole when its record lists every file and folder it holds, its payload and
+// its uninstaller are there, the uninstaller is the installer's copy and the entry starts it. (An
+// update keeps the earlier uninstaller as "uninstall.exe.old", listed too.)
+void ExpectWholeInstallation(const fs::path& target, const fs::path& setup) {
+    std::vector<std::wstring> payload = PayloadFiles(target);
+    std::erase(payload, L"uninstall.exe.old");
+    EXPECT_EQ(payload, DefaultSelection);
+    EXPECT_EQ(ReadText(target / "uninstall.exe"), ReadText(setup)) << "the uninstaller is this installation's";
+    const std::optional<InstallRecord> record = InstallRecord::Load(target.wstring());
+    ASSERT_TRUE(record) << target;
+    for (const auto& [path, content] : Tree(target)) {
+        if (path.starts_with(L".ravenquill")) continue;
+        if (content == "<dir>")
+            EXPECT_TRUE(Contains(record->Directories, path)) << "not in the record: " << Text::ToUtf8(path);
+        else
+            EXPECT_TRUE(Contains(record->Files, path)) << "not in the record: " << Text::ToUtf8(path);
+    }
+    const std::optional<fs::path> uninstaller = UninstallStringProgram();
+    ASSERT_TRUE(uninstaller);
+    EXPECT_TRUE(fs::exists(*uninstaller)) << *uninstaller;
+}
+
+// No folder's name is ever read by a command processor: the folders named with what it would
+// expand go, and the folders those names would expand to (another program's) stay as they were.
+TEST_F(InstallerRunsTest, ARemovalFromAFolderNamedWithVariablesCleansThatFolderOnly) {
+    struct Case {
+        const wchar_t* Named;  // the installation's folder above its "App", made by it
+        const wchar_t* Decoy;  // the same name expanded, another program's folder
+    };
+    const Case cases[] = {
+        {L"AS10f %OS% x", L"AS10f Windows_NT x"},
+        {L"AS10g !OS! x", L"AS10g Windows_NT x"},
+        {L"AS10h %OS:~0,7% x", L"AS10h Windows x"},
+    };
+    const fs::path setup = Place(EmbeddedProgram());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text::ToUtf8(c.Named));
+        const fs::path named = Target() / c.Named;
+        const fs::path decoy = Target() / c.Decoy / "App";
+        WriteText(decoy / "uninstall.exe", "another program's uninstaller");
+        ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(named / "App"), L"--per-user", L"--no-shortcuts"}).ExitCode,
+                  0u);
+        ASSERT_TRUE(fs::exists(named / "App" / "uninstall.exe"));
+
+        UninstallThroughInstalledCopy(named / "App");
+        EXPECT_FALSE(fs::exists(named)) << "made by the installation, and empty once it was removed";
+        EXPECT_EQ(ReadText(decoy / "uninstall.exe"), "another program's uninstaller");
+    }
+}
+
+// A script that removes the product and installs it again at once: the removal's clean-up must
+// leave the new installation whole, whenever it starts. (The gaps are the scenario itself.)
+TEST_F(InstallerRunsTest, AnInstallationRightAfterARemovalIsWholeOnceTheRemovalsCleanUpHasEnded) {
+    const fs::path setup = Place(EmbeddedProgram());
+    for (const int gap : {0, 500, 1000}) {
+        SCOPED_TRACE(std::to_string(gap) + " ms");
+        const fs::path target = Target() / ("gap " + std::to_string(gap));
+        const Args install{L"/S", DirArgument(target), L"--per-user", L"--no-shortcuts"};
+        ASSERT_EQ(RunProgram(setup, install).ExitCode, 0u);
+
+        const Finished removed = RunProgram(target / "uninstall.exe", {L"--uninstall", L"--silent"});
+        ASSERT_EQ(removed.ExitCode, 0u) << removed.Err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+        const Finished installed = RunProgram(setup, install);
+        ASSERT_EQ(installed.ExitCode, 0u) << installed.Err;
+        EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId)) << "the removal's clean-up did not end";
+
+        ExpectWholeInstallation(target, setup);
+        EXPECT_FALSE(fs::exists(target / "uninstall.exe.old"));
+        UninstallThroughInstalledCopy(target);
+        EXPECT_FALSE(fs::exists(target));
+    }
+}
+
+// Two installations of the product into one folder, started together by a script: one waits for
+// the other, which it then updates, and the record lists all that the folder holds, so that the
+// removal leaves nothing. Repeated, as the two meet at another moment each time.
+TEST_F(InstallerRunsTest, TwoInstallationsStartedTogetherLeaveOneWholeInstallation) {
+    const fs::path setup = Place(EmbeddedProgram());
+    // Both the target and its "App" are made by the installation.
+    const fs::path target = Target() / "App";
+    const Args install{L"/S", DirArgument(target), L"--per-user", L"--no-shortcuts"};
+    for (int attempt = 1; attempt <= 16 && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        StartedProgram first(setup, install, "-first");
+        StartedProgram second(setup, install, "-second");
+        const Finished firstEnded = first.Finish();
+        const Finished secondEnded = second.Finish();
+        EXPECT_EQ(firstEnded.ExitCode, 0u) << firstEnded.Err;
+        EXPECT_EQ(secondEnded.ExitCode, 0u) << secondEnded.Err;
+
+        ExpectWholeInstallation(target, setup);
+        const std::optional<InstallRecord> record = InstallRecord::Load(target.wstring());
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ParentDirectories, std::vector<std::wstring>{Target().wstring()});
+        UninstallThroughInstalledCopy(target);
+        EXPECT_FALSE(fs::exists(Target())) << "left behind: " << Tree(Target()).size() << " entries";
+    }
+}
+
+// While another run of the product holds its lock (an installation or a removal in another
+// process), a silent run of either kind waits, then ends with 1618 and the reason in the log, and
+// changes nothing. Once the lock is free, the same runs succeed.
+TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing) {
+    const fs::path setup = Place(EmbeddedProgram());
+    const fs::path installed = Target() / "Installed";
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(installed), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const auto files = Tree(installed);
+    const MachineState before = sandbox_.Snapshot();
+    std::error_code ignored;
+    fs::remove(LogPath(), ignored);
+
+    const std::wstring id = L"RQInstallerTest";
+    std::optional<ProductLock> user = ProductLock::Acquire(id, false, std::chrono::milliseconds(0));
+    std::optional<ProductLock> machine = ProductLock::Acquire(id, true, std::chrono::milliseconds(0));
+    ASSERT_TRUE(user && machine);
+    {
+        StartedProgram removal(installed / "uninstall.exe", {L"--uninstall", L"/S"}, "-removal");
+        StartedProgram forUser(setup, {L"/S", DirArgument(Target() / "User"), L"--per-user"}, "-user");
+        StartedProgram forMachine(setup, {L"/S", DirArgument(Target() / "Machine"), L"--per-machine"}, "-machine");
+        const Finished removed = removal.Finish();
+        EXPECT_EQ(removed.ExitCode, 1618u);
+        EXPECT_EQ(forUser.Finish().ExitCode, 1618u);
+        EXPECT_EQ(forMachine.Finish().ExitCode, 1618u);
+        EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId));
+    }
+    EXPECT_EQ(Tree(installed), files);
+    EXPECT_FALSE(fs::exists(Target() / "User"));
+    EXPECT_FALSE(fs::exists(Target() / "Machine"));
+    EXPECT_EQ(sandbox_.Snapshot(), before);
+    const std::string log = ReadText(LogPath());
+    const std::string refusal = Text::ToUtf8(L"\r\nОШИБКА: Другая установка или удаление «RQ Installer Test» ещё не "
+                                             L"завершены. Дождитесь их окончания и повторите попытку.\r\n");
+    std::size_t refusals = 0;
+    for (std::size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 3u) << log;
+
+    user.reset();
+    machine.reset();
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target() / "User"), L"--per-user"}).ExitCode, 0u);
+    UninstallThroughInstalledCopy(Target() / "User");
+    UninstallThroughInstalledCopy(installed);
+    EXPECT_FALSE(fs::exists(installed));
+}
+
+// Administrators type "uninstall.exe /S" for other products' uninstallers: the installed
+// uninstaller removes its installation without "--uninstall". A program named so that lies in no
+// installation of the product stays an installer.
+TEST_F(InstallerRunsTest, TheInstalledUninstallerRemovesWithoutTheUninstallSwitch) {
+    const fs::path setup = Place(EmbeddedProgram());
+    const MachineState before = sandbox_.Snapshot();
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
+
+    const Finished removed = RunProgram(Target() / "uninstall.exe", {L"/S"});
+    EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
+    EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId));
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(sandbox_.Snapshot(), before);
+
+    const fs::path named = sandbox_.Setup() / "uninstall.exe";
+    fs::copy_file(setup, named, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunProgram(named, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
+    EXPECT_EQ(PayloadFiles(Target()), DefaultSelection);
+    UninstallThroughInstalledCopy(Target());
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+}  // namespace
+}  // namespace Ravenquill::Core::Testing
