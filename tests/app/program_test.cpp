@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/install_record.h"
+#include "support/temp_folder.h"
 
 namespace Ravenquill::Program {
 namespace {
@@ -56,10 +59,13 @@ TEST(ProgramFindSelfTestDir, Table) {
     for (const Case& c : cases) EXPECT_EQ(FindSelfTestDir(c.arguments), c.directory) << Narrow(c.arguments);
 }
 
-// Each mode leaves its name in the journal; the manifest is loaded before any of them.
+// Each mode leaves its name in the journal (a removal " uninstall" after it); the manifest is loaded
+// before any of them but the clean-up helper.
 struct Recorder {
     std::vector<std::string> journal;
     std::wstring screenshotDirectory;
+    // What the installed-uninstaller question answers; it is journalled when asked.
+    bool installedUninstaller = false;
 
     Modes Make() {
         return Modes{
@@ -84,9 +90,20 @@ struct Recorder {
                     return 1223;
                 },
             .ShowWizard =
-                [this](ManifestPtr manifest, const Core::CommandLineOptions&) {
-                    journal.push_back("wizard " + Text::ToUtf8(manifest->ProductId));
+                [this](ManifestPtr manifest, const Core::CommandLineOptions& options) {
+                    journal.push_back("wizard " + Text::ToUtf8(manifest->ProductId) +
+                                      (options.Uninstall ? " uninstall" : ""));
                     return 7;
+                },
+            .CleanUp =
+                [this] {
+                    journal.push_back("clean-up");
+                    return 3;
+                },
+            .IsInstalledUninstaller =
+                [this](const Core::InstallManifest& manifest) {
+                    journal.push_back("installed uninstaller of " + Text::ToUtf8(manifest.ProductId) + "?");
+                    return installedUninstaller;
                 },
         };
     }
@@ -108,13 +125,96 @@ TEST(ProgramMain, ChoosesHelpThenScreenshotsThenSilentThenWizard) {
         {{L"/S", L"--selftest=C:\\x"}, "silent Loaded", 1223},
         {{L"--uninstall", L"-s"}, "silent Loaded uninstall", 1223},
         {{}, "wizard Loaded", 7},
-        {{L"--uninstall", L"--dir=C:\\x"}, "wizard Loaded", 7},
+        {{L"--uninstall", L"--dir=C:\\x"}, "wizard Loaded uninstall", 7},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        Modes modes = recorder.Make();
+        modes.IsInstalledUninstaller = nullptr;
+        EXPECT_EQ(Main(c.arguments, modes), c.exitCode) << Narrow(c.arguments);
+        EXPECT_EQ(recorder.journal, (std::vector<std::string>{"manifest", c.mode})) << Narrow(c.arguments);
+    }
+}
+
+// The removal's clean-up helper runs from a copy in the temporary folder, beside which no manifest
+// lies: it is chosen before the manifest is loaded, and only by its switch alone, spelled exactly.
+TEST(ProgramMain, TheCleanUpHelperComesFirstWithoutAManifest) {
+    struct Case {
+        Args arguments;
+        std::vector<std::string> journal;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{L"--rq-clean-up"}, {"clean-up"}, 3},
+        {{L"--rq-clean-up", L"/S"}, {"manifest", "installed uninstaller of Loaded?", "silent Loaded"}, 1223},
+        {{L"/S", L"--rq-clean-up"}, {"manifest", "installed uninstaller of Loaded?", "silent Loaded"}, 1223},
+        {{L"--RQ-CLEAN-UP"}, {"manifest", "installed uninstaller of Loaded?", "wizard Loaded"}, 7},
+        {{L"--rq-clean-up", L"--help"}, {"manifest", "usage"}, 0},
     };
     for (const Case& c : cases) {
         Recorder recorder;
         EXPECT_EQ(Main(c.arguments, recorder.Make()), c.exitCode) << Narrow(c.arguments);
-        EXPECT_EQ(recorder.journal, (std::vector<std::string>{"manifest", c.mode})) << Narrow(c.arguments);
+        EXPECT_EQ(recorder.journal, c.journal) << Narrow(c.arguments);
     }
+    EXPECT_EQ(ChooseMode(ParseCommandLine(Args{L"--rq-clean-up"})), Mode::CleanUp);
+}
+
+// Started as the installed uninstaller of its product, the program removes as if "--uninstall" had
+// been given, silently or in the wizard; the usage text and the screenshots stay what they are.
+TEST(ProgramMain, TheInstalledUninstallerRemoves) {
+    struct Case {
+        Args arguments;
+        bool installedUninstaller;
+        std::vector<std::string> journal;
+    };
+    const std::string asked = "installed uninstaller of Loaded?";
+    const Case cases[] = {
+        {{L"/S"}, true, {"manifest", asked, "silent Loaded uninstall"}},
+        {{}, true, {"manifest", asked, "wizard Loaded uninstall"}},
+        {{L"--keep-data"}, true, {"manifest", asked, "wizard Loaded uninstall"}},
+        {{L"/S"}, false, {"manifest", asked, "silent Loaded"}},
+        {{}, false, {"manifest", asked, "wizard Loaded"}},
+        // Asked for a removal already: nothing to decide.
+        {{L"--uninstall", L"/S"}, false, {"manifest", "silent Loaded uninstall"}},
+        {{L"--help"}, true, {"manifest", "usage"}},
+        {{L"--self-test=C:\\x"}, true, {"manifest", "screenshots Loaded"}},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        recorder.installedUninstaller = c.installedUninstaller;
+        Main(c.arguments, recorder.Make());
+        EXPECT_EQ(recorder.journal, c.journal) << Narrow(c.arguments) << " " << c.installedUninstaller;
+    }
+}
+
+// The program is the installed uninstaller when it is named "uninstall.exe" and its folder holds a
+// record of its product.
+TEST(ProgramInstalledUninstaller, ANameAndARecordOfTheProductBesideIt) {
+    const Testing::TempFolder folder;
+    const auto withRecord = [&](const std::string& name, const std::wstring& productId) {
+        Core::InstallRecord record;
+        record.ProductId = productId;
+        record.InstallDir = folder.Path(name);
+        Core::InstallRecord::Save(record, folder.Path(name));
+        return folder.Path(name);
+    };
+    folder.Write("damaged/.ravenquill/record.json", "{ not json");
+    folder.MakeFolder("empty");
+    struct Case {
+        std::wstring program;
+        bool expected;
+    };
+    const Case cases[] = {
+        {Path::Combine(withRecord("same", L"Quill.App"), L"uninstall.exe"), true},
+        {Path::Combine(withRecord("upper", L"QUILL.APP"), L"Uninstall.EXE"), true},
+        {Path::Combine(withRecord("other", L"Other.App"), L"uninstall.exe"), false},
+        {Path::Combine(folder.Path("same"), L"setup.exe"), false},
+        {Path::Combine(folder.Path("same"), L"uninstall.exe.old"), false},
+        {Path::Combine(folder.Path("empty"), L"uninstall.exe"), false},
+        {Path::Combine(folder.Path("damaged"), L"uninstall.exe"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInstalledUninstaller(c.program, L"Quill.App"), c.expected) << Text::ToUtf8(c.program);
 }
 
 TEST(ProgramMain, ScreenshotModeGetsTheDirectoryWithoutQuotes) {

@@ -353,6 +353,21 @@ TEST(SilentRunInstall, FailuresAndCancellation) {
     }
 }
 
+// Another run of the product held it for the whole wait: the run ends with 1618 and the reason,
+// and the installation never ran.
+TEST(SilentRunInstall, AProductHeldByAnotherRunEndsWith1618) {
+    FakeMachine machine;
+    machine.engines.ProductBusy = true;
+    auto manifest = std::make_shared<InstallManifest>(*Manifest());
+    manifest->ProductName = L"Quill";
+    EXPECT_EQ(RunWith(machine, {L"/S"}, false, manifest), 1618);
+    EXPECT_EQ(machine.journal, (Lines{OpenLine, Header,
+                                      L"ОШИБКА: Другая установка или удаление «Quill» ещё не завершены. Дождитесь их "
+                                      L"окончания и повторите попытку."}))
+        << Narrow(machine.journal);
+    EXPECT_TRUE(machine.installs.empty());
+}
+
 TEST(SilentRunInstall, AFailureBeforeTheEngineIsLoggedToo) {
     FakeMachine machine;
     machine.summaryRun = [] { throw InvalidDataException(L"Пакет повреждён: неверная сигнатура."); };
@@ -431,6 +446,7 @@ TEST(SilentRunUninstall, Outcomes) {
         std::function<void(const LogLine&)> run;
         int exitCode;
         Lines tail;
+        std::function<void(FakeMachine&)> prepare = [](FakeMachine&) {};
     };
     const auto completes = [](const LogLine& log) { log(L"Удаление завершено"); };
     const Case cases[] = {
@@ -473,11 +489,40 @@ TEST(SilentRunUninstall, Outcomes) {
          [](const LogLine&) { throw OperationCanceledException(); },
          1223,
          {L"[uninstall C:\\Apps\\Quill]"}},
+        // Another run of the product held it for the whole wait: nothing is removed, nor deleted
+        // afterwards.
+        {"product busy",
+         {L"/S", L"--uninstall"},
+         [] {
+             Core::FoundInstallation found = Found(L"C:\\Apps\\Quill");
+             found.Record.ProductName = L"Quill";
+             return found;
+         }(),
+         completes,
+         1618,
+         {L"ОШИБКА: Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и повторите "
+          L"попытку."},
+         [](FakeMachine& machine) { machine.engines.ProductBusy = true; }},
+        // The removal is done: a self-deletion that cannot start is logged and costs only the
+        // uninstaller and its folder.
+        {"self-deletion not started",
+         {L"/S", L"--uninstall"},
+         Found(L"C:\\Apps\\Quill"),
+         completes,
+         0,
+         {L"[uninstall C:\\Apps\\Quill]", L"Удаление завершено",
+          L"Не удалось запустить удаление деинсталлятора и папки установки: Отказано в доступе."},
+         [](FakeMachine& machine) {
+             machine.engines.OnScheduleSelfDelete = [](const Core::FoundInstallation&) {
+                 throw UnauthorizedAccessException(L"Отказано в доступе.");
+             };
+         }},
     };
     for (const Case& c : cases) {
         FakeMachine machine;
         machine.engines.Found = c.found;
         machine.uninstallRun = c.run;
+        c.prepare(machine);
         // An uninstall never asks for elevation, however the machine would answer.
         machine.engines.TargetNeedsElevation = true;
         const int code = SilentRun::Run(Manifest(), CommandLineOptions::Parse(c.arguments), machine.engines, machine);

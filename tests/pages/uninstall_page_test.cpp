@@ -175,5 +175,25 @@ TEST_F(UninstallPageTest, TheKeepDataBoxDecidesWhatTheRemovalKeeps) {
     }
 }
 
+// While another run of the product holds its lock, "Удалить" names it in a dialog and starts no
+// removal; the question is asked for the record's product and scope.
+TEST_F(UninstallPageTest, AnotherRunOfTheProductIsNamedAndNoRemovalStarts) {
+    Core::FoundInstallation found = Found();
+    found.Record.ProductId = L"Quillpad.Classic";
+    found.Record.PerMachine = true;
+    engines_->Found = found;
+    engines_->ProductBusy = true;
+    auto page = std::make_shared<UninstallPage>(*wizard_, engines_);
+    wizard_->Show(page);
+    Draw(*page, ClickAt(RemoveButton));
+    EXPECT_EQ(wizard_->CurrentPage(), page);
+    ASSERT_NE(wizard_->Dialog(), nullptr);
+    EXPECT_EQ(wizard_->Dialog()->Title, L"Уже выполняется другая установка");
+    EXPECT_EQ(engines_->BusyQuestions, (std::vector<std::pair<std::wstring, bool>>{{L"Quillpad.Classic", true}}));
+    EXPECT_EQ(engines_->Recorded().Uninstalls, 0);
+    EXPECT_TRUE(wizard_->Runs->WaitForAll(10s));
+    EXPECT_EQ(engines_->Recorded().Uninstalls, 0);
+}
+
 }  // namespace
 }  // namespace Ravenquill::Pages

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/errors.h"
@@ -312,6 +313,46 @@ TEST_F(WizardFixture, DeclinedElevationOffersTheUsersOwnInstallationWhereThereIs
     // C:\E2 would lose its entry.
     EXPECT_FALSE(w.Settings.PerMachine);
     EXPECT_EQ(w.Settings.InstallDir, L"C:\\E2");
+}
+
+// While another run of the product holds its lock, "Установить" names it in a dialog and starts
+// nothing: no progress page, no write probe, no relaunch. The question is asked for the scope
+// chosen, and again for the user's scope when the refused elevation's offer is taken.
+TEST_F(WizardFixture, AnotherRunOfTheProductIsNamedAndNothingStarts) {
+    engines->ProductBusy = true;
+    engines->TargetNeedsElevation = true;
+    Wizard& w = Make({L"--per-machine"});
+    const auto page = std::make_shared<FakePage>(2);
+    w.Show(page);
+    w.BeginInstall();
+    const auto dialog = w.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title, L"Уже выполняется другая установка");
+    EXPECT_EQ(dialog->Message, L"Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и "
+                               L"повторите попытку.");
+    EXPECT_EQ(dialog->PrimaryText, L"ОК");
+    EXPECT_EQ(dialog->SecondaryText, L"");
+    EXPECT_EQ(engines->BusyQuestions, (std::vector<std::pair<std::wstring, bool>>{{L"RavenQuill", true}}));
+    EXPECT_EQ(progressPagesMade, 0);
+    EXPECT_TRUE(engines->ElevationProbes.empty());
+    EXPECT_TRUE(engines->Relaunches.empty());
+    dialog->OnPrimary();
+    EXPECT_EQ(w.Dialog(), nullptr);
+    EXPECT_EQ(w.CurrentPage(), page);
+
+    // Free for all users now, but the elevation is declined and the offer taken: the user's own
+    // run is still under way.
+    engines->ProductBusy = false;
+    engines->RelaunchStarts = false;
+    w.BeginInstall();
+    ASSERT_NE(w.Dialog(), nullptr);
+    engines->ProductBusy = true;
+    w.Dialog()->OnPrimary();
+    ASSERT_NE(w.Dialog(), nullptr);
+    EXPECT_EQ(w.Dialog()->Title, L"Уже выполняется другая установка");
+    EXPECT_EQ(engines->BusyQuestions.back(), (std::pair<std::wstring, bool>{L"RavenQuill", false}));
+    EXPECT_EQ(progressPagesMade, 0);
+    EXPECT_EQ(w.CurrentPage(), page);
 }
 
 TEST_F(WizardFixture, BeginInstallWithoutAProgressPageMakerIsRefused) {

@@ -96,7 +96,7 @@ protected:
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const Finished uninstalled = RunProgram(target / "uninstall.exe", arguments);
         EXPECT_EQ(uninstalled.ExitCode, 0u) << uninstalled.Err;
-        EXPECT_TRUE(WaitForProcessesStartedBy(uninstalled.ProcessId)) << "the clean-up did not end";
+        EXPECT_TRUE(WaitForProcessesStartedBy(uninstalled)) << "the clean-up did not end";
     }
 
     void Forget() const {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,16 +31,28 @@ struct Finished {
     DWORD ExitCode = 0xFFFFFFFF;
     std::string Out;
     std::string Err;
-    // The ended process's id: the parent of whatever it left running.
+    // The ended process's id and creation time: the parent of whatever it left running.
     DWORD ProcessId = 0;
+    std::uint64_t ProcessCreated = 0;
 };
 
-// Waits, at most the time given, for every process that the process of that id started and that
-// still runs (a removal's clean-up); true when none runs any more. The ones that ended before
-// this is asked are gone already.
-inline bool WaitForProcessesStartedBy(DWORD parent, std::chrono::seconds limit = std::chrono::seconds(60)) {
+inline std::uint64_t CreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+// Waits, at most the time given, for every process that the ended program started and that still
+// runs (a removal's clean-up); true when none runs any more. The ones that ended before this is
+// asked are gone already. A process made before the program names another parent that had its id
+// (Wine gives ids again soon). A failure names the programs still running.
+inline bool WaitForProcessesStartedBy(const Finished& parent, std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::vector<HANDLE> children;
+    struct Child {
+        HANDLE Process;
+        std::wstring Name;
+    };
+    std::vector<Child> children;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
         ADD_FAILURE() << "no process list: error " << GetLastError();
@@ -48,16 +61,25 @@ inline bool WaitForProcessesStartedBy(DWORD parent, std::chrono::seconds limit =
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
-        if (const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.push_back(child);
+        if (entry.th32ParentProcessID != parent.ProcessId || entry.th32ProcessID == parent.ProcessId) continue;
+        const HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (child == nullptr) continue;
+        if (CreationTime(child) >= parent.ProcessCreated)
+            children.push_back({child, entry.szExeFile});
+        else
+            CloseHandle(child);
     }
     CloseHandle(snapshot);
     bool ended = true;
-    for (const HANDLE child : children) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        ended = WaitForSingleObject(child, static_cast<DWORD>(std::max<long long>(left.count(), 0))) == WAIT_OBJECT_0 &&
-                ended;
-        CloseHandle(child);
+    for (const Child& child : children) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (WaitForSingleObject(child.Process, static_cast<DWORD>(std::max<long long>(left.count(), 0))) !=
+            WAIT_OBJECT_0) {
+            ADD_FAILURE() << "still running: " << fs::path(child.Name).string();
+            ended = false;
+        }
+        CloseHandle(child.Process);
     }
     return ended;
 }
@@ -116,6 +138,7 @@ public:
         CloseHandle(process.hThread);
         process_ = process.hProcess;
         processId_ = process.dwProcessId;
+        processCreated_ = CreationTime(process_);
     }
     ~StartedProgram() {
         if (process_ == nullptr) return;
@@ -132,6 +155,7 @@ public:
         EXPECT_EQ(WaitForSingleObject(process_, 120'000), WAIT_OBJECT_0) << program_ << " did not end";
         GetExitCodeProcess(process_, &result.ExitCode);
         result.ProcessId = processId_;
+        result.ProcessCreated = processCreated_;
         result.Out = out_.Text();
         result.Err = err_.Text();
         return result;
@@ -144,6 +168,7 @@ private:
     InheritedFile err_;
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
+    std::uint64_t processCreated_ = 0;
 };
 
 // Starts the program as a script would and waits for it.

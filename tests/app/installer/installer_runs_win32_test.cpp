@@ -107,7 +107,7 @@ TEST_F(InstallerRunsTest, AnInstallationRightAfterARemovalIsWholeOnceTheRemovals
         std::this_thread::sleep_for(std::chrono::milliseconds(gap));
         const Finished installed = RunProgram(setup, install);
         ASSERT_EQ(installed.ExitCode, 0u) << installed.Err;
-        EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId)) << "the removal's clean-up did not end";
+        EXPECT_TRUE(WaitForProcessesStartedBy(removed)) << "the removal's clean-up did not end";
 
         ExpectWholeInstallation(target, setup);
         EXPECT_FALSE(fs::exists(target / "uninstall.exe.old"));
@@ -166,7 +166,7 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
         EXPECT_EQ(removed.ExitCode, 1618u);
         EXPECT_EQ(forUser.Finish().ExitCode, 1618u);
         EXPECT_EQ(forMachine.Finish().ExitCode, 1618u);
-        EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId));
+        EXPECT_TRUE(WaitForProcessesStartedBy(removed));
     }
     EXPECT_EQ(Tree(installed), files);
     EXPECT_FALSE(fs::exists(Target() / "User"));
@@ -197,7 +197,7 @@ TEST_F(InstallerRunsTest, TheInstalledUninstallerRemovesWithoutTheUninstallSwitc
 
     const Finished removed = RunProgram(Target() / "uninstall.exe", {L"/S"});
     EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
-    EXPECT_TRUE(WaitForProcessesStartedBy(removed.ProcessId));
+    EXPECT_TRUE(WaitForProcessesStartedBy(removed));
     EXPECT_FALSE(fs::exists(Target()));
     EXPECT_EQ(sandbox_.Snapshot(), before);
 

@@ -549,7 +549,7 @@ TEST_F(InstallerTest, ARecordThatIsThereButCannotBeReadFailsTheUninstallAndRemov
             << log;
         EXPECT_EQ(log.find(Text::ToUtf8(L"нечего удалять")), std::string::npos) << log;
         EXPECT_EQ(ReadText(record), recorded);
-        EXPECT_TRUE(WaitForProcessesStartedBy(finished.ProcessId));  // no clean-up may follow either
+        EXPECT_TRUE(WaitForProcessesStartedBy(finished));  // no clean-up may follow either
         EXPECT_EQ(sandbox_.Snapshot(), before) << "nothing was removed";
     }
 }

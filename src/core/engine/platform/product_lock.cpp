@@ -9,7 +9,7 @@ namespace {
 
 // An object name is at most MAX_PATH - 1 characters, its namespace included.
 constexpr std::size_t MaxObjectName = 259;
-constexpr std::wstring_view Prefix = L"Ravenquill.Run.";
+constexpr std::wstring_view Prefix = L"Ravenquill.";
 
 // FNV-1a over the UTF-16 units: only to tell long ids apart, never for security.
 std::uint64_t Hash(std::wstring_view text) noexcept {

@@ -36,7 +36,7 @@ public:
     // Released on the thread that took it (a mutex belongs to its thread).
     ~ProductLock();
 
-    // The lock's name: "Global\" for all users or "Local\" for one, "Ravenquill.Run." and the
+    // The lock's name: "Global\" for all users or "Local\" for one, "Ravenquill." and the
     // product id upper-cased (ids equal but for letter case name one product, as its uninstall
     // entry does), a '\' or control character as '_'; an id too long for an object name keeps its
     // beginning and ends with a hash of the whole.

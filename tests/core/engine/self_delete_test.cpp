@@ -1,0 +1,218 @@
+// The self-deletion's request as the helper's environment carries it, and the helper's decisions
+// over a machine that records what it is asked.
+#include "core/engine/engines/self_delete.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/common/path.h"
+#include "core/common/text.h"
+
+namespace Ravenquill::Core::SelfDelete {
+namespace {
+
+constexpr bool Windows = Path::Separator == L'\\';
+
+// A path written for Windows as this build spells it: natively "C:\Apps\X" is "/Apps/X".
+std::wstring Here(std::wstring path) {
+    if (Windows) return path;
+    if (path.starts_with(L"C:")) path.erase(0, 2);
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return path;
+}
+
+Request Sample() {
+    Request request;
+    request.ProcessId = 4294967295u;
+    request.ProcessCreated = 133'800'000'000'000'000ull;
+    request.Folder = Here(L"C:\\Program Files\\AS10f %OS% x\\App");
+    request.Uninstaller = FileIdentity{0x5A000000u, 0xFFFF'FFFF'FFFF'FFFFull, 133'800'000'000'000'001ull, 1234};
+    request.ProductId = L"Raven.Quill !OS! ^&";
+    request.PerMachine = true;
+    request.Parents = {Here(L"C:\\Program Files\\AS10f %OS% x"), Here(L"C:\\Program Files")};
+    return request;
+}
+
+std::optional<Request> Read(const std::map<std::wstring, std::wstring>& variables) {
+    return Request::FromEnvironment([&](const std::wstring& name) -> std::optional<std::wstring> {
+        const auto found = variables.find(name);
+        if (found == variables.end()) return std::nullopt;
+        return found->second;
+    });
+}
+
+std::map<std::wstring, std::wstring> Written(const Request& request) {
+    std::map<std::wstring, std::wstring> variables;
+    for (const auto& [name, value] : request.ToEnvironment()) variables[name] = value;
+    return variables;
+}
+
+TEST(SelfDeleteRequestTest, TheEnvironmentCarriesTheRequestAsItIs) {
+    Request withoutFile = Sample();
+    withoutFile.Uninstaller.reset();
+    withoutFile.Parents.clear();
+    withoutFile.PerMachine = false;
+    for (const Request& request : {Sample(), withoutFile}) {
+        const std::map<std::wstring, std::wstring> variables = Written(request);
+        EXPECT_EQ(Read(variables), request);
+        for (const auto& [name, value] : variables) EXPECT_TRUE(name.starts_with(L"RQ_CLEANUP_")) << Text::ToUtf8(name);
+    }
+    const std::map<std::wstring, std::wstring> variables = Written(Sample());
+    EXPECT_EQ(variables.at(L"RQ_CLEANUP_PROCESS"), L"4294967295:133800000000000000");
+    EXPECT_EQ(variables.at(L"RQ_CLEANUP_SCOPE"), L"machine");
+    EXPECT_EQ(variables.at(L"RQ_CLEANUP_FILE"), L"1509949440:18446744073709551615:133800000000000001:1234");
+    // A parent with the list's separator names no folder on Windows: it is left out.
+    Request odd = Sample();
+    odd.Parents = {Here(L"C:\\A|B"), Here(L"C:\\A")};
+    EXPECT_EQ(Read(Written(odd))->Parents, std::vector<std::wstring>{Here(L"C:\\A")});
+}
+
+TEST(SelfDeleteRequestTest, AMissingOrMalformedVariableIsNoRequest) {
+    struct Case {
+        const char* label;
+        const wchar_t* name;
+        std::optional<std::wstring> value;  // none: left out
+    };
+    const Case cases[] = {
+        {"no process", L"RQ_CLEANUP_PROCESS", std::nullopt},
+        {"no folder", L"RQ_CLEANUP_FOLDER", std::nullopt},
+        {"no product", L"RQ_CLEANUP_PRODUCT", std::nullopt},
+        {"no scope", L"RQ_CLEANUP_SCOPE", std::nullopt},
+        {"process without its time", L"RQ_CLEANUP_PROCESS", L"12"},
+        {"process id too large", L"RQ_CLEANUP_PROCESS", L"4294967296:1"},
+        {"time too large", L"RQ_CLEANUP_PROCESS", L"1:18446744073709551616"},
+        {"a sign", L"RQ_CLEANUP_PROCESS", L"+1:2"},
+        {"a third number", L"RQ_CLEANUP_PROCESS", L"1:2:3"},
+        {"an empty number", L"RQ_CLEANUP_PROCESS", L"1:"},
+        {"blanks", L"RQ_CLEANUP_PROCESS", L" 1:2"},
+        {"relative folder", L"RQ_CLEANUP_FOLDER", L"App"},
+        {"empty folder", L"RQ_CLEANUP_FOLDER", L""},
+        {"another scope", L"RQ_CLEANUP_SCOPE", L"Machine"},
+        {"file with three numbers", L"RQ_CLEANUP_FILE", L"1:2:3"},
+        {"file volume too large", L"RQ_CLEANUP_FILE", L"4294967296:2:3:4"},
+        {"relative parent", L"RQ_CLEANUP_PARENTS", Here(L"C:\\Program Files") + L"|Vendor"},
+        {"empty parent", L"RQ_CLEANUP_PARENTS", Here(L"C:\\Program Files") + L"|"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::wstring, std::wstring> variables = Written(Sample());
+        if (c.value)
+            variables[c.name] = *c.value;
+        else
+            variables.erase(c.name);
+        EXPECT_EQ(Read(variables), std::nullopt) << c.label;
+    }
+}
+
+// The machine as the helper meets it: what it answers, and each step it is asked for, in order.
+class RecordingMachine final : public Machine {
+public:
+    bool ProcessEnds = true;
+    bool LockFree = true;
+    bool Record = false;
+    // The identity each file has now; a file not listed is missing.
+    std::map<std::wstring, FileIdentity> Files;
+    // The folders there, holding nothing but the files above and each other.
+    std::set<std::wstring> Folders;
+    std::vector<std::wstring> Steps;
+
+    bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created, std::chrono::milliseconds wait) override {
+        Steps.push_back(L"wait " + std::to_wstring(processId) + L":" + std::to_wstring(created) + L" " +
+                        std::to_wstring(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + L"s");
+        return ProcessEnds;
+    }
+    bool LockProduct(const std::wstring& productId, bool perMachine, std::chrono::milliseconds wait) override {
+        Steps.push_back(L"lock " + productId + (perMachine ? L" machine " : L" user ") +
+                        std::to_wstring(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + L"s");
+        return LockFree;
+    }
+    bool RecordExists(const std::wstring&) override { return Record; }
+    bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) override {
+        const auto found = Files.find(path);
+        if (found == Files.end() || found->second != identity) return false;
+        Files.erase(found);
+        Steps.push_back(L"delete " + std::wstring(Path::GetFileName(path)));
+        return true;
+    }
+    bool RemoveEmptyFolder(const std::wstring& path) override {
+        const auto inside = [&](const std::wstring& other) {
+            return other.size() > path.size() && other.starts_with(path) && Path::IsSeparator(other[path.size()]);
+        };
+        if (!Folders.contains(path) || std::any_of(Files.begin(), Files.end(), [&](auto& f) { return inside(f.first); }) ||
+            std::any_of(Folders.begin(), Folders.end(), inside))
+            return false;
+        Folders.erase(path);
+        Steps.push_back(L"remove " + path);
+        return true;
+    }
+};
+
+TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
+    const FileIdentity ran{7, 100, 5, 9};
+    const FileIdentity newer{7, 200, 6, 9};
+    const std::wstring folder = Here(L"C:\\Vendor\\App");
+    const std::wstring vendor = Here(L"C:\\Vendor");
+    const std::wstring exe = Path::Combine(folder, L"uninstall.exe");
+    const std::wstring old = Path::Combine(folder, L"uninstall.exe.old");
+    const std::wstring wait = L"wait 42:99 300s";
+    const std::wstring lock = L"lock Quill user 600s";
+    struct Case {
+        const char* label;
+        bool processEnds;
+        bool lockFree;
+        bool record;
+        std::map<std::wstring, FileIdentity> files;
+        Outcome outcome;
+        std::vector<std::wstring> steps;
+    };
+    const Case cases[] = {
+        {"the file that ran", true, true, false, {{exe, ran}}, Outcome::Done,
+         {wait, lock, L"delete uninstall.exe", L"remove " + folder, L"remove " + vendor}},
+        {"another file under its name", true, true, false, {{exe, newer}}, Outcome::Done, {wait, lock}},
+        {"renamed aside by a newer installation", true, true, true, {{exe, newer}, {old, ran}}, Outcome::Done,
+         {wait, lock, L"delete uninstall.exe.old"}},
+        {"the same file, now a newer installation's", true, true, true, {{exe, ran}}, Outcome::Done, {wait, lock}},
+        {"already gone", true, true, false, {}, Outcome::Done, {wait, lock, L"remove " + folder, L"remove " + vendor}},
+        {"the uninstaller still runs", false, true, false, {{exe, ran}}, Outcome::UninstallerStillRunning, {wait}},
+        {"the product stays busy", true, false, false, {{exe, ran}}, Outcome::ProductBusy, {wait, lock}},
+    };
+    for (const Case& c : cases) {
+        RecordingMachine machine;
+        machine.ProcessEnds = c.processEnds;
+        machine.LockFree = c.lockFree;
+        machine.Record = c.record;
+        machine.Files = c.files;
+        machine.Folders = {folder, vendor};
+        Request request;
+        request.ProcessId = 42;
+        request.ProcessCreated = 99;
+        request.Folder = folder;
+        request.Uninstaller = ran;
+        request.ProductId = L"Quill";
+        request.Parents = {vendor};
+        EXPECT_EQ(CleanUp(request, machine), c.outcome) << c.label;
+        EXPECT_EQ(machine.Steps, c.steps) << c.label;
+    }
+}
+
+// Without the uninstaller's identity no file is deleted; the folders still go when empty.
+TEST(SelfDeleteCleanUpTest, WithoutTheFileThatRanOnlyEmptyFoldersGo) {
+    RecordingMachine machine;
+    const std::wstring folder = Here(L"C:\\App");
+    machine.Files = {{Path::Combine(folder, L"uninstall.exe"), FileIdentity{}}};
+    machine.Folders = {folder};
+    Request request;
+    request.Folder = folder;
+    request.ProductId = L"Quill";
+    EXPECT_EQ(CleanUp(request, machine), Outcome::Done);
+    EXPECT_EQ(machine.Files.size(), 1u);
+}
+
+}  // namespace
+}  // namespace Ravenquill::Core::SelfDelete
