@@ -49,7 +49,7 @@ void ExpectWholeInstallation(const fs::path& target, const fs::path& setup) {
     std::vector<std::wstring> payload = PayloadFiles(target);
     std::erase(payload, L"uninstall.exe.old");
     EXPECT_EQ(payload, DefaultSelection);
-    EXPECT_EQ(ReadText(target / "uninstall.exe"), ReadText(setup)) << "the uninstaller is this installation's";
+    EXPECT_TRUE(ReadText(target / "uninstall.exe") == ReadText(setup)) << "the uninstaller is not this installation's";
     const std::optional<InstallRecord> record = InstallRecord::Load(target.wstring());
     ASSERT_TRUE(record) << target;
     for (const auto& [path, content] : Tree(target)) {
