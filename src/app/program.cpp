@@ -77,7 +77,8 @@ Mode ChooseMode(const CommandLine& commandLine) noexcept {
 bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId) {
     if (!Text::EqualsIgnoreCase(Path::GetFileName(programPath), L"uninstall.exe")) return false;
     try {
-        const std::optional<Core::InstallRecord> record = Core::InstallRecord::Read(Path::GetDirectoryName(programPath));
+        const std::optional<Core::InstallRecord> record =
+            Core::InstallRecord::Read(Path::GetDirectoryName(programPath));
         return record && Text::EqualsIgnoreCase(record->ProductId, productId);
     } catch (const Exception&) {
         // A record that is there but cannot be read: the removal names the reason, where an

@@ -136,8 +136,8 @@ std::shared_ptr<Shell::IPage> ProgressRun::Uninstall(const Core::FoundInstallati
     } catch (const OperationCanceledException&) {
         return MakeUninstallCancelledPage(wizard_);
     }
-    // The uninstaller that runs this window cannot delete itself: as after a silent removal, a
-    // command processor does once this process has ended.
+    // The uninstaller that runs this window cannot delete itself: as after a silent removal, its
+    // clean-up helper does once this process has ended.
     wizard_.ScheduleSelfDeleteOnClose(target);
     return MakeUninstalledPage(wizard_, target.Record);
 }

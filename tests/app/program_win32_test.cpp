@@ -110,8 +110,9 @@ protected:
     // After a removal run by this process: the uninstaller it runs as stays, with its folder, until
     // this process has ended (the installer's tests see its clean-up then); the test takes them.
     void ExpectOnlyTheUninstallerLeft() const {
-        EXPECT_EQ(Tree(sandbox_.Target()), (std::map<std::wstring, std::string>{
-                                               {L"uninstall.exe", ReadText(sandbox_.Target() / "uninstall.exe")}}));
+        EXPECT_EQ(
+            Tree(sandbox_.Target()),
+            (std::map<std::wstring, std::string>{{L"uninstall.exe", ReadText(sandbox_.Target() / "uninstall.exe")}}));
         std::error_code ignored;
         fs::remove_all(sandbox_.Target(), ignored);
     }

@@ -328,8 +328,9 @@ TEST_F(WizardFixture, AnotherRunOfTheProductIsNamedAndNothingStarts) {
     const auto dialog = w.Dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Title, L"Уже выполняется другая установка");
-    EXPECT_EQ(dialog->Message, L"Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и "
-                               L"повторите попытку.");
+    EXPECT_EQ(dialog->Message,
+              L"Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и "
+              L"повторите попытку.");
     EXPECT_EQ(dialog->PrimaryText, L"ОК");
     EXPECT_EQ(dialog->SecondaryText, L"");
     EXPECT_EQ(engines->BusyQuestions, (std::vector<std::pair<std::wstring, bool>>{{L"RavenQuill", true}}));

@@ -1,10 +1,10 @@
 #pragma once
 // The engines and the machine around them for native tests of the wizard, its pages and the silent
 // run: each answer and each run does what the test sets (by default: no earlier installation, no
-// administrator rights, a folder that can be written, a relaunch that starts a copy ending with 0, an installation that
-// succeeds at once, a removal that completes, no program running), and every question is written
-// down. The lookups, the probe and the relaunch are asked on the UI thread (the wizard's) and read
-// there; the runs, which a worker makes, are recorded under a lock with the thread they ran on.
+// administrator rights, a folder that can be written, a relaunch that starts a copy ending with 0, no other run
+// holding the product, an installation that succeeds at once, a removal that completes, no program
+// running), and every question is written down. The lookups, the probe and the relaunch are asked on the UI thread (the
+// wizard's) and read there; the runs, which a worker makes, are recorded under a lock with the thread they ran on.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -45,7 +45,7 @@ inline std::vector<std::wstring> PayloadFiles(const fs::path& root) {
 }
 
 inline const std::vector<std::wstring> DefaultSelection = {L"app\\core.txt", L"app\\rqtest.cmd", L"docs\\guide.txt",
-                                                    L"notes.txt"};
+                                                           L"notes.txt"};
 
 class InstallerTest : public testing::Test {
 protected:

@@ -119,8 +119,10 @@ inline std::wstring Quoted(const std::wstring& argument) {
 class StartedProgram {
 public:
     StartedProgram(const fs::path& program, const std::vector<std::wstring>& arguments, const std::string& tag = "")
-        : program_(program), base_(fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + tag)),
-          out_(base_.string() + ".out"), err_(base_.string() + ".err") {
+        : program_(program),
+          base_(fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + tag)),
+          out_(base_.string() + ".out"),
+          err_(base_.string() + ".err") {
         std::wstring commandLine = Quoted(program.wstring());
         for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
         STARTUPINFOW startup{};

@@ -173,8 +173,9 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
     EXPECT_FALSE(fs::exists(Target() / "Machine"));
     EXPECT_EQ(sandbox_.Snapshot(), before);
     const std::string log = ReadText(LogPath());
-    const std::string refusal = Text::ToUtf8(L"\r\nОШИБКА: Другая установка или удаление «RQ Installer Test» ещё не "
-                                             L"завершены. Дождитесь их окончания и повторите попытку.\r\n");
+    const std::string refusal = Text::ToUtf8(
+        L"\r\nОШИБКА: Другая установка или удаление «RQ Installer Test» ещё не "
+        L"завершены. Дождитесь их окончания и повторите попытку.\r\n");
     std::size_t refusals = 0;
     for (std::size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++refusals;
     EXPECT_EQ(refusals, 3u) << log;
@@ -188,12 +189,26 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
 }
 
 // Administrators type "uninstall.exe /S" for other products' uninstallers: the installed
-// uninstaller removes its installation without "--uninstall". A program named so that lies in no
-// installation of the product stays an installer.
+// uninstaller removes its installation without "--uninstall", and one whose record cannot be read
+// says so instead of installing over it. A program named so that lies in no installation of the
+// product stays an installer.
 TEST_F(InstallerRunsTest, TheInstalledUninstallerRemovesWithoutTheUninstallSwitch) {
     const fs::path setup = Place(EmbeddedProgram());
     const MachineState before = sandbox_.Snapshot();
     ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
+
+    const MachineState installed = sandbox_.Snapshot();
+    {
+        const HeldFile held(Target() / ".ravenquill" / "record.json");
+        ASSERT_TRUE(held.Held());
+        const Finished refused = RunProgram(Target() / "uninstall.exe", {L"/S"});
+        EXPECT_EQ(refused.ExitCode, 1u);
+        EXPECT_TRUE(LastLogLine().starts_with(
+            Text::ToUtf8(L"ОШИБКА: Не удалось прочитать сведения об установке, поэтому ничего не удалено: ")))
+            << LastLogLine();
+        EXPECT_TRUE(WaitForProcessesStartedBy(refused));
+    }
+    EXPECT_EQ(sandbox_.Snapshot(), installed);
 
     const Finished removed = RunProgram(Target() / "uninstall.exe", {L"/S"});
     EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;

@@ -144,7 +144,8 @@ public:
         const auto inside = [&](const std::wstring& other) {
             return other.size() > path.size() && other.starts_with(path) && Path::IsSeparator(other[path.size()]);
         };
-        if (!Folders.contains(path) || std::any_of(Files.begin(), Files.end(), [&](auto& f) { return inside(f.first); }) ||
+        if (!Folders.contains(path) ||
+            std::any_of(Files.begin(), Files.end(), [&](auto& f) { return inside(f.first); }) ||
             std::any_of(Folders.begin(), Folders.end(), inside))
             return false;
         Folders.erase(path);
@@ -172,10 +173,20 @@ TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
         std::vector<std::wstring> steps;
     };
     const Case cases[] = {
-        {"the file that ran", true, true, false, {{exe, ran}}, Outcome::Done,
+        {"the file that ran",
+         true,
+         true,
+         false,
+         {{exe, ran}},
+         Outcome::Done,
          {wait, lock, L"delete uninstall.exe", L"remove " + folder, L"remove " + vendor}},
         {"another file under its name", true, true, false, {{exe, newer}}, Outcome::Done, {wait, lock}},
-        {"renamed aside by a newer installation", true, true, true, {{exe, newer}, {old, ran}}, Outcome::Done,
+        {"renamed aside by a newer installation",
+         true,
+         true,
+         true,
+         {{exe, newer}, {old, ran}},
+         Outcome::Done,
          {wait, lock, L"delete uninstall.exe.old"}},
         {"the same file, now a newer installation's", true, true, true, {{exe, ran}}, Outcome::Done, {wait, lock}},
         {"already gone", true, true, false, {}, Outcome::Done, {wait, lock, L"remove " + folder, L"remove " + vendor}},

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 namespace Ravenquill::Core {
 namespace {
 
+using Ravenquill::Testing::TempFolder;
 using Testing::CreationOf;
 using Testing::EndedProcess;
-using Ravenquill::Testing::TempFolder;
 
 void WriteFile(const fs::path& path, const std::string& text = "data") {
     fs::create_directories(path.parent_path());

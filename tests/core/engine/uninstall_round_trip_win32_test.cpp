@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "core/engine/engines/install_engine.h"
-#include "core/engine/engines/uninstall_engine.h"
 #include "core/engine/engines/self_delete.h"
+#include "core/engine/engines/uninstall_engine.h"
 #include "core/engine/support/ended_process_win32.h"
 #include "install_test_support.h"
 

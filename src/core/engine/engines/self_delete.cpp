@@ -73,8 +73,8 @@ std::vector<std::pair<std::wstring, std::wstring>> Request::ToEnvironment() cons
         {ScopeVariable, PerMachine ? L"machine" : L"user"},
     };
     if (Uninstaller)
-        variables.emplace_back(FileVariable,
-                               Numbers({Uninstaller->Volume, Uninstaller->Index, Uninstaller->Written, Uninstaller->Size}));
+        variables.emplace_back(
+            FileVariable, Numbers({Uninstaller->Volume, Uninstaller->Index, Uninstaller->Written, Uninstaller->Size}));
     std::wstring parents;
     for (const std::wstring& parent : Parents) {
         if (parent.empty() || parent.find(ParentSeparator) != std::wstring::npos) continue;

@@ -81,8 +81,7 @@ public:
     virtual ~Machine() = default;
     // Whether the process has ended within the wait. A process that is gone, or a process that now
     // has the id but was created at another time, has ended.
-    virtual bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created,
-                                   std::chrono::milliseconds wait) = 0;
+    virtual bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created, std::chrono::milliseconds wait) = 0;
     // Takes the product's lock (ProductLock), held until the machine goes; false when another run
     // held it for the whole wait.
     virtual bool LockProduct(const std::wstring& productId, bool perMachine, std::chrono::milliseconds wait) = 0;

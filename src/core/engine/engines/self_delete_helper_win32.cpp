@@ -7,9 +7,9 @@
 
 #include "core/common/file_system.h"
 #include "core/common/long_path.h"
+#include "core/common/unique_handle.h"
 #include "core/engine/platform/product_lock.h"
 #include "core/model/install_record.h"
-#include "core/common/unique_handle.h"
 #include "self_delete_win32.h"
 
 namespace Ravenquill::Core::SelfDelete {

@@ -33,7 +33,8 @@ std::wstring Hex(std::uint64_t value) {
 // processor's text that names it has nothing to expand.
 std::wstring CopyThisProgram(const std::wstring& folder) {
     const std::wstring program = Host().ExecutablePath();
-    const std::wstring stem = std::wstring(HelperFilePrefix) + Hex(GetCurrentProcessId()) + L"-" + Hex(GetTickCount64());
+    const std::wstring stem =
+        std::wstring(HelperFilePrefix) + Hex(GetCurrentProcessId()) + L"-" + Hex(GetTickCount64());
     for (int attempt = 0;; ++attempt) {
         const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".exe";
         if (CopyFileW(LongPath(program).c_str(), LongPath(Path::Combine(folder, name)).c_str(), TRUE)) return name;
@@ -119,8 +120,8 @@ void Schedule(const FoundInstallation& found) {
         // (a command of "/c" is waited for, a windowed program too) and deletes it afterwards.
         const std::wstring program = Path::Combine(SystemDirectory(), L"cmd.exe");
         const std::wstring relative = L".\\" + copy;
-        std::wstring commandLine = L"\"" + program + L"\" /d /c " + relative + L" " + std::wstring(HelperSwitch) +
-                                   L" & del /f /q " + relative;
+        std::wstring commandLine =
+            L"\"" + program + L"\" /d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " + relative;
         std::wstring environment = EnvironmentWith(request.ToEnvironment());
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
