@@ -201,6 +201,10 @@ void MoveFileTo(const std::wstring& from, const std::wstring& to) {
     ThrowLastWin32ErrorIf(!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0), from);
 }
 
+void MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    ThrowLastWin32ErrorIf(!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_REPLACE_EXISTING), from);
+}
+
 void CopyFileTo(const std::wstring& from, const std::wstring& to) {
     if (FileExists(to)) SetNormalAttributes(to);
     ThrowLastWin32ErrorIf(!CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), FALSE), from);

@@ -502,7 +502,7 @@ TEST_F(InstallEngineTest, AnUninstallAfterAnUpdateTakesAwayWhatBothVersionsPutTh
         InstallEngine engine;
         const InstallRecord record = engine.Install(options);
         EXPECT_TRUE(record.PathEntryAdded) << addToPath;
-        UninstallEngine().Uninstall(record, false);
+        UninstallEngine(sandbox_.Manifest()).Uninstall(record, false);
         for (const char* folder : {"apps", "apps\\vendor", "apps\\vendor\\Target"})
             expected.Sandbox[fs::path(folder).wstring()] = "<dir>";
         // The uninstallers of both earlier versions are the product's and go as well.

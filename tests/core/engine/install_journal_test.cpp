@@ -38,7 +38,7 @@ void Change(FakeInstallMachine& machine, InstallJournal& journal) {
     journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
     machine.AddFile(At(L"app.exe"), "app v2");
     journal.Wrote(At(L"app.exe"));
-    for (const std::wstring& made : machine.CreateDirectories(At(L"bin"))) journal.MadeInside(made);
+    for (const std::wstring& made : machine.MakeFolders(At(L"bin"))) journal.MadeInside(made);
     machine.AddFile(At(L"bin\\core.dll"), "core");
     journal.Wrote(At(L"bin\\core.dll"));
     journal.WritingUninstallEntry(L"RqApp", false, machine.ReadUninstallEntry(L"RqApp", false));
@@ -66,8 +66,7 @@ TEST(InstallJournalTest, UndoPutsEveryChangeBackAndARefusalLeavesOnlyItsOwnStep)
          [](FakeInstallMachine::State& state) {
              state.Entries[{L"RqApp", false}] = L"v2";
          }},
-        {"the user's PATH without rights", Dir,
-         [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
+        {"the user's PATH without rights", Dir, [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
          [](FakeInstallMachine::State& state) { state.Path[false] = {Dir}; }},
     };
     for (const Case& c : cases) {

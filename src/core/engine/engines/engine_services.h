@@ -78,9 +78,10 @@ public:
     // calling thread.
     virtual InstallRecord Install(const InstallOptions& options, const EngineEvents& events,
                                   InstallEngine::LockHandler onFileLocked, CancellationToken token) = 0;
-    // The whole removal, blocking on the calling thread (UninstallEngine::Uninstall).
-    virtual void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
-                           CancellationToken token) = 0;
+    // The whole removal of the manifest's product, blocking on the calling thread
+    // (UninstallEngine::Uninstall).
+    virtual void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
+                           const EngineEvents& events, CancellationToken token) = 0;
     // After a silent uninstall: a hidden command processor that, two seconds later, deletes the
     // running "uninstall.exe" in the folder the installation was found in, removes that folder when
     // it is then empty, and then the folders its installation made above it

@@ -22,6 +22,10 @@ public:
         std::wstring Aside;
         // Stays where it was moved once the run has succeeded (the earlier uninstaller as ".old").
         bool KeepOnSuccess = false;
+        // The file moved was one this run had written (a payload's own "uninstall.exe" making way
+        // for the uninstaller): undoing the run deletes it under its new name, as it deletes every
+        // file the run wrote, instead of putting it back.
+        bool WrittenByRun = false;
     };
 
     // A file this run wrote (its full path); undone by deleting it.
@@ -30,12 +34,15 @@ public:
     bool WroteFile(const std::wstring& path) const;
     const std::vector<std::wstring>& Written() const noexcept { return written_; }
 
-    // An earlier file moved aside; undone by moving it back over whatever the run put there.
+    // An earlier file moved aside; undone by moving it back over whatever the run put there, in one
+    // replacing move (a file the run wrote there and another program holds with delete sharing
+    // would otherwise stay as a deleted name that blocks the way back).
     void MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess = false);
     std::size_t MovedAsideCount() const noexcept { return movedAside_.size(); }
     const std::vector<MovedAside>& Aside() const noexcept { return movedAside_; }
     // Puts the files moved aside after the first `kept` back, newest first, replacing what this
     // run wrote there: a step that fails but lets the run go on leaves the earlier file in place.
+    // Best effort like Undo: never throws, and a file that cannot go back does not keep the others.
     void RestoreMovedAside(InstallSystem& system, std::size_t kept = 0);
 
     // A folder made on the way to the install directory, the install directory included,
@@ -56,9 +63,9 @@ public:
     // This run appended the directory to PATH; undone by removing it.
     void AddedPathEntry(const std::wstring& dir, bool machine);
 
-    // Undoes everything in the journal, each step best effort (a step that fails for an
-    // input/output reason or for lack of access, or the registry's refusals for the entry and
-    // PATH, is left undone and the rest goes on), and puts the files moved aside back.
+    // Undoes everything in the journal and puts the files moved aside back. Never throws: a step
+    // that fails in any way is left undone and the rest goes on, since a clean-up that stops
+    // half-way would leave the machine neither as it was nor installed.
     void Undo(InstallSystem& system);
     // After a successful run: deletes what was moved aside and is not kept.
     void Discard(InstallSystem& system);
@@ -68,6 +75,10 @@ private:
     // The same paths upper-cased: an update of many files asks once per entry.
     std::unordered_set<std::wstring> writtenKeys_;
     std::vector<MovedAside> movedAside_;
+    // Whether a later restore puts an earlier file back at the path: deleting what the run wrote
+    // there first is then left to that replacing move.
+    bool RestoredByMove(const std::wstring& path) const;
+
     std::vector<std::wstring> madeOnTheWay_;
     std::vector<std::wstring> madeInside_;
     std::optional<std::wstring> missingRecordFolder_;

@@ -9,6 +9,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/path_variable.h"
+#include "core/payload/payload_names.h"
 #include "install_rules.h"
 
 namespace Ravenquill::Core {
@@ -79,6 +80,7 @@ InstallRecord InstallRun::Execute() {
     if (!source)
         throw InstallFailedException(
             L"Не найден пакет с файлами приложения (payload.zip). Соберите установщик заново вместе с пакетом файлов.");
+    RefuseClashingNames(*source);
     const std::vector<const PayloadEntry*> entries =
         InstallEngine::SelectEntries(*source, manifest_, options_.SelectedComponentIds);
     if (entries.empty()) throw InstallFailedException(L"В выбранных компонентах нет файлов для установки.");
@@ -93,16 +95,18 @@ InstallRecord InstallRun::Execute() {
     const std::wstring recordFolder = Path::GetDirectoryName(InstallRecord::PathFor(installDir_));
     if (!system_.DirectoryExists(recordFolder)) journal_.RecordFolderWasMissing(recordFolder);
     earlierRecord_ = LoadEarlierRecord();
-    if (earlierRecord_ && Text::EqualsIgnoreCase(earlierRecord_->ProductId, manifest_.ProductId))
+    if (earlierRecord_)
         engine_.WriteLog(L"Найдена установленная версия " + earlierRecord_->Version + L" в " + installDir_);
     try {
         Enter(InstallSteps::Directory);
-        for (const std::wstring& made : system_.CreateDirectories(installDir_)) {
+        // Each folder is journalled as soon as it exists, so that a deeper level that cannot be
+        // made (a name too long) still has the ones made above it taken away.
+        system_.CreateDirectories(installDir_, [&](const std::wstring& made) {
             journal_.MadeOnTheWay(made);
             // Made on the way to the install directory (a publisher's folder): the uninstall takes
             // it too once it is empty, as nothing else on the machine put it there.
             if (!SameFullPath(made, installDir_)) record_.ParentDirectories.push_back(made);
-        }
+        });
         InstallEntries(*source, entries);
 
         engine_.Report(0.90, L"Регистрация приложения");
@@ -200,14 +204,14 @@ void InstallRun::EnsureDirectory(const std::wstring& directory) {
         return;
     }
     // Every folder made on the way is listed, so that clean-up and uninstall leave none behind.
-    for (const std::wstring& made : system_.CreateDirectories(directory)) {
+    system_.CreateDirectories(directory, [&](const std::wstring& made) {
         const std::optional<std::wstring> relative = InstallRules::RelativeInside(made, installDir_);
-        if (!relative || relative->starts_with(L"..")) continue;
+        if (!relative || relative->starts_with(L"..")) return;
         if (std::find(record_.Directories.begin(), record_.Directories.end(), *relative) == record_.Directories.end()) {
             record_.Directories.push_back(*relative);
             journal_.MadeInside(made);
         }
-    }
+    });
     knownDirectories_.insert(directory);
 }
 
@@ -224,6 +228,11 @@ void InstallRun::WriteEntry(EntryReader& reader, const PayloadEntry& entry, cons
             // call that makes the file is the only question asked of the disk.
             std::unique_ptr<InstallFile> file = system_.CreateNewFile(target);
             if (!file) {
+                // Refused as a folder, a file could only be reported as held by another program.
+                if (system_.DirectoryExists(target))
+                    throw InstallFailedException(L"На месте файла «" + entry.RelativePath +
+                                                 L"» находится папка с тем же именем: " + target +
+                                                 L". Удалите или переименуйте её и повторите установку.");
                 if (system_.FileExists(target)) {
                     if (!journal_.WroteFile(target)) {
                         system_.ThrowIfInUse(target);
@@ -317,34 +326,32 @@ std::wstring InstallRun::DeployUninstaller() {
 
 void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller) {
     const std::size_t movedBefore = journal_.MovedAsideCount();
-    // Whose uninstaller stays as ".old" once the run has succeeded: this product's or another's.
-    std::optional<bool> keptOurs;
-    // The payload's own uninstaller renamed to ".old": this run's file once the copy has succeeded.
-    // A copy that fails puts the earlier ".old" back, which a later clean-up must then leave alone.
-    bool wroteOld = false;
+    // Whose uninstaller stays as ".old" once the run has succeeded.
+    enum class KeptAsOld { Nothing, Ours, AnotherProgram } keptAsOld = KeptAsOld::Nothing;
     const std::wstring old = uninstaller + L".old";
     try {
         if (system_.FileExists(uninstaller)) {
             // A payload's own "uninstall.exe" is this run's file.
-            const bool payloadOwn = journal_.WroteFile(uninstaller);
-            const bool ours = payloadOwn || EarlierInstallationListed(L"uninstall.exe");
-            if (ours && system_.FileExists(old) && !EarlierInstallationListed(L"uninstall.exe.old")) {
+            const bool ours = journal_.WroteFile(uninstaller) || EarlierInstallationListed(L"uninstall.exe");
+            if (system_.FileExists(old) && !EarlierInstallationListed(L"uninstall.exe.old")) {
                 // The ".old" is another program's uninstaller, renamed when this product was first
-                // installed over it: it stays, and this product's earlier uninstaller is replaced
-                // without a copy kept.
-                if (payloadOwn)
-                    system_.DeleteFileIfExists(uninstaller);
-                else
+                // installed over it, or found here: it stays as it is.
+                if (ours) {
+                    // This product's earlier uninstaller goes once the run has succeeded.
                     MoveAside(uninstaller);
+                } else {
+                    // Yet another program's uninstaller: kept beside, under a name of its own.
+                    const std::wstring aside = AsidePath(uninstaller);
+                    MoveAsideAs(uninstaller, aside, true);
+                    engine_.WriteLog(L"Деинсталлятор другой программы сохранён как " +
+                                     std::wstring(Path::GetFileName(aside)));
+                }
             } else {
-                // The older ".old" is kept aside until the run succeeds; the earlier uninstaller then
-                // stays as ".old".
+                // This product's older ".old" is kept aside until the run succeeds; the earlier
+                // uninstaller then stays as ".old".
                 if (system_.FileExists(old)) MoveAside(old);
                 MoveAsideAs(uninstaller, old, true);
-                // Under its new name too, so that a clean-up takes the payload's file away rather
-                // than putting it back as the earlier uninstaller.
-                wroteOld = payloadOwn;
-                keptOurs = ours;
+                keptAsOld = ours ? KeptAsOld::Ours : KeptAsOld::AnotherProgram;
             }
         }
         const std::unique_ptr<ReadStream> program = system_.OpenForRead(source);
@@ -363,12 +370,11 @@ void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring&
         journal_.RestoreMovedAside(system_, movedBefore);
         throw;
     }
-    if (wroteOld) journal_.Wrote(old);
     journal_.Wrote(uninstaller);
     ListFile(L"uninstall.exe");
     // This product's earlier uninstaller goes with the installation; another program's stays.
-    if (keptOurs == true) ListFile(L"uninstall.exe.old");
-    if (keptOurs == false) foreignOldUninstaller_ = true;
+    if (keptAsOld == KeptAsOld::Ours) ListFile(L"uninstall.exe.old");
+    if (keptAsOld == KeptAsOld::AnotherProgram) foreignOldUninstaller_ = true;
 }
 
 void InstallRun::CopySideManifest() {
@@ -398,7 +404,9 @@ void InstallRun::CreateShortcuts(const std::wstring& uninstaller) {
         engine_.WriteLog(L"Основной исполняемый файл не задан — ярлыки не создаются");
         return;
     }
-    const std::wstring& name = manifest_.ProductName;
+    // A name is one file in its folder: a '/' or ':' in the product's name would make a folder or
+    // a stream that nothing records.
+    const std::wstring name = InstallManifest::SanitizeFileName(manifest_.ProductName);
     if (options_.DesktopShortcut) {
         if (const auto desktop = system_.KnownFolderPath(options_.PerMachine ? FileSystem::KnownFolder::PublicDesktop
                                                                              : FileSystem::KnownFolder::Desktop))
@@ -463,18 +471,35 @@ bool InstallRun::EarlierRecordAddedPath() const {
 }
 
 bool InstallRun::EarlierInstallationListed(std::wstring_view file) const {
-    if (!earlierRecord_ || !Text::EqualsIgnoreCase(earlierRecord_->ProductId, manifest_.ProductId)) return false;
+    if (!earlierRecord_) return false;
     return std::any_of(earlierRecord_->Files.begin(), earlierRecord_->Files.end(),
                        [&](const std::wstring& listed) { return Text::EqualsIgnoreCase(listed, file); });
 }
 
 std::optional<InstallRecord> InstallRun::LoadEarlierRecord() const {
+    std::optional<InstallRecord> earlier;
     try {
-        std::optional<InstallRecord> earlier = system_.LoadRecord(installDir_);
-        if (earlier && PathVariable::SamePath(earlier->InstallDir, installDir_)) return earlier;
+        earlier = system_.LoadRecord(installDir_);
     } catch (const Exception&) {
+        return std::nullopt;
     }
+    if (!earlier) return std::nullopt;
+    // Another product's installation is not this one's to update: adopting its record would make
+    // this product's uninstall remove that product's files, links and PATH entry.
+    if (!Text::EqualsIgnoreCase(earlier->ProductId, manifest_.ProductId))
+        throw InstallFailedException(L"В папке «" + installDir_ + L"» уже установлен другой продукт — «" +
+                                     earlier->ProductName +
+                                     L"». Выберите другую папку или сначала удалите этот продукт.");
+    if (PathVariable::SamePath(earlier->InstallDir, installDir_)) return earlier;
     return std::nullopt;
+}
+
+void InstallRun::RefuseClashingNames(const PayloadSource& source) const {
+    std::vector<std::wstring> paths;
+    paths.reserve(source.Entries().size());
+    for (const PayloadEntry& entry : source.Entries()) paths.push_back(entry.RelativePath);
+    if (const auto clash = PayloadNames::FindClash(paths))
+        throw InstallFailedException(PayloadNames::ClashMessage(*clash));
 }
 
 void InstallRun::AdoptEarlierRecord() {

@@ -47,7 +47,11 @@ private:
     bool EarlierRecordAddedPath() const;
     // Whether the earlier installation of this product in the directory lists the file.
     bool EarlierInstallationListed(std::wstring_view file) const;
+    // The record of this product's earlier installation in the directory; a record of another
+    // product there refuses the run before anything is changed.
     std::optional<InstallRecord> LoadEarlierRecord() const;
+    // Two payload paths that name one file on Windows would install as one, the other lost.
+    void RefuseClashingNames(const PayloadSource& source) const;
     // Lists what the earlier installation's record names and this run left in place.
     void AdoptEarlierRecord();
     void SaveRecord();

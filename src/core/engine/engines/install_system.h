@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,8 +46,9 @@ public:
 
     virtual bool FileExists(const std::wstring& path) = 0;
     virtual bool DirectoryExists(const std::wstring& path) = 0;
-    // Creates the directory and its missing parents; the directories made, outermost first.
-    virtual std::vector<std::wstring> CreateDirectories(const std::wstring& path) = 0;
+    // Creates the directory and its missing parents, outermost first, handing each one made to
+    // `made` as soon as it exists: a level that fails leaves those above it known to the caller.
+    virtual void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) = 0;
     // The names of the files directly in the folder that match the pattern ("*.exe").
     virtual std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) = 0;
     // The file created only where no file or folder of that name is; none when one is.
@@ -59,6 +61,8 @@ public:
     virtual void SetNormalAttributes(const std::wstring& path) = 0;
     // Moves within one volume; fails when the target exists.
     virtual void MoveFile(const std::wstring& from, const std::wstring& to) = 0;
+    // Moves within one volume in one step that replaces whatever file the target names.
+    virtual void MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
     // Copies a whole file, replacing the target.
     virtual void CopyFile(const std::wstring& from, const std::wstring& to) = 0;
     // Deletes the file; nothing when no file is there.

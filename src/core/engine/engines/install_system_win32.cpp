@@ -28,8 +28,8 @@ public:
 
     bool FileExists(const std::wstring& path) override { return FileSystem::FileExists(path); }
     bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
-    std::vector<std::wstring> CreateDirectories(const std::wstring& path) override {
-        return FileSystem::CreateDirectories(path);
+    void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {
+        FileSystem::CreateDirectories(path, made);
     }
     std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) override {
         return FileSystem::ListFiles(directory, pattern);
@@ -46,6 +46,9 @@ public:
     void ThrowIfInUse(const std::wstring& path) override { FileSystem::ThrowIfInUse(path); }
     void SetNormalAttributes(const std::wstring& path) override { FileSystem::SetNormalAttributes(path); }
     void MoveFile(const std::wstring& from, const std::wstring& to) override { FileSystem::MoveFileTo(from, to); }
+    void MoveFileReplacing(const std::wstring& from, const std::wstring& to) override {
+        FileSystem::MoveFileReplacing(from, to);
+    }
     void CopyFile(const std::wstring& from, const std::wstring& to) override { FileSystem::CopyFileTo(from, to); }
     void DeleteFileIfExists(const std::wstring& path) override { FileSystem::DeleteFileIfExists(path); }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override { FileSystem::DeleteDirectoryIfEmpty(path); }

@@ -64,8 +64,8 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::wstring> RoamingAppData() override {
-        return FileSystem::KnownFolderPath(FileSystem::KnownFolder::RoamingAppData);
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
+        return FileSystem::KnownFolderPath(folder);
     }
 
     void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }
