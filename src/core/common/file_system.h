@@ -76,7 +76,9 @@ void DeleteTree(const std::wstring& path);
 
 // Moves within one volume; fails when the target exists.
 void MoveFileTo(const std::wstring& from, const std::wstring& to);
-// Moves within one volume, replacing the file the target names in the same step.
+// Moves within one volume, replacing the file the target names in the same step. Where the system
+// will not replace a file that another program holds open but shares for deletion, that file is
+// renamed away first and deleted, to vanish once its holder closes it.
 void MoveFileReplacing(const std::wstring& from, const std::wstring& to);
 
 // Copies a whole file, replacing the target.

@@ -361,9 +361,8 @@ TEST_F(UninstallEngineWin32Test, ARecordFoundInACopiedFolderRemovesTheCopyAndLea
     const std::set<std::wstring> original = Tree(installDir_);
     ASSERT_EQ(Tree(copy), original);
 
-    InstallManifest manifest;
-    manifest.ProductId = L"RqUninstallTest\\Nested";  // names no entry of its own: nothing to look up
-    const auto found = UninstallEngine::FindInstallation(manifest, copy.wstring());
+    // The explicit folder comes before the registered location, which is the original's.
+    const auto found = UninstallEngine::FindInstallation(Running(productId_, productName_), copy.wstring());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->InstallDir, copy.wstring());
     EXPECT_EQ(found->Record.InstallDir, copy.wstring());
