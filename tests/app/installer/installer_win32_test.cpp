@@ -855,9 +855,10 @@ TEST_F(InstallerTest, AnEditedRecordRemovesNothingOutsideTheInstallation) {
         // the record no longer names this product).
         if (std::string_view(c.name) == "product id") {
             EXPECT_TRUE(fs::exists(Target() / "app" / "core.txt"));
-            InstallRecord own = *InstallRecord::Load(Target().wstring());
-            own.ProductId = L"RQInstallerTest";
-            InstallRecord::Save(own, Target().wstring());
+            std::optional<InstallRecord> own = InstallRecord::Load(Target().wstring());
+            ASSERT_TRUE(own) << "the record went with an uninstall that found no installation";
+            own->ProductId = L"RQInstallerTest";
+            InstallRecord::Save(*own, Target().wstring());
             UninstallThroughInstalledCopy(Target());
         }
         EXPECT_TRUE(WaitUntilGone(Target()));
