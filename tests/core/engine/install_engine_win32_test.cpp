@@ -145,7 +145,7 @@ TEST_F(InstallEngineTest, AFirstInstallationPutsEverythingInPlaceAndRecordsIt) {
     EXPECT_EQ(saved->Files, record.Files);
     EXPECT_EQ(saved->Directories, record.Directories);
     EXPECT_EQ(saved->ParentDirectories, record.ParentDirectories);
-    const std::optional<UninstallEntryBackup::Values> entry = UninstallEntryBackup::Read(record.ProductId, false);
+    const std::optional<UninstallRegistry::SavedValues> entry = UninstallRegistry::Save(record.ProductId, false);
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->empty());
 
@@ -283,7 +283,7 @@ TEST_F(InstallEngineTest, APerMachineInstallationUsesTheMachineFoldersEntryAndPa
     EXPECT_TRUE(fs::exists(desktopLink));
     EXPECT_TRUE(fs::exists(startMenu / (sandbox_.ProductName() + L".lnk")));
     EXPECT_EQ(record.StartMenuDirectory, startMenu.wstring());
-    EXPECT_TRUE(UninstallEntryBackup::Read(id, true));
+    EXPECT_TRUE(UninstallRegistry::Save(id, true));
     EXPECT_TRUE(record.PathEntryAdded);
     const MachineState userAfter = sandbox_.Snapshot();
     EXPECT_EQ(userAfter.Entry, std::nullopt);

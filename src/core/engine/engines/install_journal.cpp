@@ -33,7 +33,7 @@ void InstallJournal::MovedAsideTo(const std::wstring& original, const std::wstri
     movedAside_.push_back(MovedAside{original, aside, keepOnSuccess, WroteFile(original)});
 }
 
-void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) {
+void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept {
     while (movedAside_.size() > kept) {
         const MovedAside moved = movedAside_.back();
         movedAside_.pop_back();
@@ -58,7 +58,7 @@ void InstallJournal::MadeShortcut(const std::wstring& link) { shortcuts_.push_ba
 void InstallJournal::MadeStartMenuFolder(const std::wstring& folder) { startMenuFolder_ = folder; }
 
 void InstallJournal::WritingUninstallEntry(const std::wstring& productId, bool machine,
-                                           std::optional<UninstallEntryBackup::Values> earlier) {
+                                           std::optional<UninstallRegistry::SavedValues> earlier) {
     entry_ = EntryWritten{productId, machine, std::move(earlier)};
 }
 

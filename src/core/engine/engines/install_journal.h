@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "install_entry_backup.h"
+#include "core/engine/platform/uninstall_registry.h"
 #include "install_system.h"
 
 namespace Ravenquill::Core {
@@ -28,22 +28,38 @@ public:
         bool WrittenByRun = false;
     };
 
+    // A step that moves earlier files aside and may fail while the run goes on (the uninstaller's
+    // copy, a link): unless it commits, the files it moved aside go back when it ends, so that the
+    // earlier ones stay in place.
+    class [[nodiscard]] AsideScope {
+    public:
+        AsideScope(InstallJournal& journal, InstallSystem& system) noexcept
+            : journal_(journal), system_(system), kept_(journal.movedAside_.size()) {}
+        ~AsideScope() {
+            if (!committed_) journal_.RestoreMovedAside(system_, kept_);
+        }
+        AsideScope(const AsideScope&) = delete;
+        AsideScope& operator=(const AsideScope&) = delete;
+        // The step succeeded: what it moved aside stays in the journal until the run ends.
+        void Commit() noexcept { committed_ = true; }
+
+    private:
+        InstallJournal& journal_;
+        InstallSystem& system_;
+        std::size_t kept_;
+        bool committed_ = false;
+    };
+    AsideScope BeginAsideStep(InstallSystem& system) noexcept { return AsideScope(*this, system); }
+
     // A file this run wrote (its full path); undone by deleting it.
     void Wrote(const std::wstring& path);
     // Whether this run wrote the file, however its path is cased.
     bool WroteFile(const std::wstring& path) const;
-    const std::vector<std::wstring>& Written() const noexcept { return written_; }
 
     // An earlier file moved aside; undone by moving it back over whatever the run put there, in one
     // replacing move (a file the run wrote there and another program holds with delete sharing
     // would otherwise stay as a deleted name that blocks the way back).
     void MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess = false);
-    std::size_t MovedAsideCount() const noexcept { return movedAside_.size(); }
-    const std::vector<MovedAside>& Aside() const noexcept { return movedAside_; }
-    // Puts the files moved aside after the first `kept` back, newest first, replacing what this
-    // run wrote there: a step that fails but lets the run go on leaves the earlier file in place.
-    // Best effort like Undo: never throws, and a file that cannot go back does not keep the others.
-    void RestoreMovedAside(InstallSystem& system, std::size_t kept = 0);
 
     // A folder made on the way to the install directory, the install directory included,
     // outermost first; undone innermost first when it is empty.
@@ -59,7 +75,7 @@ public:
     // About to write the product's uninstall entry, as it was before (none: there was none);
     // undone by putting that entry back, or by deleting the entry.
     void WritingUninstallEntry(const std::wstring& productId, bool machine,
-                               std::optional<UninstallEntryBackup::Values> earlier);
+                               std::optional<UninstallRegistry::SavedValues> earlier);
     // This run appended the directory to PATH; undone by removing it.
     void AddedPathEntry(const std::wstring& dir, bool machine);
 
@@ -71,6 +87,10 @@ public:
     void Discard(InstallSystem& system);
 
 private:
+    // Puts the files moved aside after the first `kept` back, newest first, replacing what this
+    // run wrote there. Best effort like Undo: a file that cannot go back does not keep the others.
+    void RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept;
+
     std::vector<std::wstring> written_;
     // The same paths upper-cased: an update of many files asks once per entry.
     std::unordered_set<std::wstring> writtenKeys_;
@@ -87,7 +107,7 @@ private:
     struct EntryWritten {
         std::wstring ProductId;
         bool Machine = false;
-        std::optional<UninstallEntryBackup::Values> Earlier;
+        std::optional<UninstallRegistry::SavedValues> Earlier;
     };
     std::optional<EntryWritten> entry_;
     struct PathAdded {

@@ -18,10 +18,10 @@
 #include "core/common/cancellation.h"
 #include "core/common/file_system.h"
 #include "core/common/read_stream.h"
+#include "core/engine/platform/uninstall_registry.h"
 #include "core/model/install_record.h"
 #include "core/model/locking_process.h"
 #include "core/payload/payload_source.h"
-#include "install_entry_backup.h"
 
 namespace Ravenquill::Core {
 
@@ -87,12 +87,12 @@ public:
     virtual bool AddPathEntry(const std::wstring& dir, bool machine) = 0;
     virtual void RemovePathEntry(const std::wstring& dir, bool machine) = 0;
 
-    // The product's uninstall entry as it is (UninstallEntryBackup::Read), put back as it was
+    // The product's uninstall entry as it is (UninstallRegistry::Save), put back as it was
     // (Restore), written for the installation (UninstallRegistry::Write) and deleted.
-    virtual std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                           bool machine) = 0;
+    virtual std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                             bool machine) = 0;
     virtual void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                                       const UninstallEntryBackup::Values& values) = 0;
+                                       const UninstallRegistry::SavedValues& values) = 0;
     virtual void WriteUninstallEntry(const InstallRecord& record, const std::wstring& uninstaller,
                                      std::int64_t totalBytes, const std::optional<std::wstring>& icon,
                                      const std::optional<std::wstring>& website) = 0;

@@ -37,10 +37,10 @@ public:
     }
     bool AddPathEntry(const std::wstring&, bool) override { Unsupported(); }
     void RemovePathEntry(const std::wstring&, bool) override { Unsupported(); }
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring&, bool) override {
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring&, bool) override {
         return std::nullopt;
     }
-    void RestoreUninstallEntry(const std::wstring&, bool, const UninstallEntryBackup::Values&) override {
+    void RestoreUninstallEntry(const std::wstring&, bool, const UninstallRegistry::SavedValues&) override {
         Unsupported();
     }
     void WriteUninstallEntry(const InstallRecord&, const std::wstring&, std::int64_t,

@@ -72,13 +72,13 @@ public:
     bool AddPathEntry(const std::wstring& dir, bool machine) override { return PathVariable::Add(dir, machine); }
     void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
 
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                   bool machine) override {
-        return UninstallEntryBackup::Read(productId, machine);
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                     bool machine) override {
+        return UninstallRegistry::Save(productId, machine);
     }
     void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                               const UninstallEntryBackup::Values& values) override {
-        UninstallEntryBackup::Restore(productId, machine, values);
+                               const UninstallRegistry::SavedValues& values) override {
+        UninstallRegistry::Restore(productId, machine, values);
     }
     void WriteUninstallEntry(const InstallRecord& record, const std::wstring& uninstaller, std::int64_t totalBytes,
                              const std::optional<std::wstring>& icon,

@@ -47,11 +47,7 @@ std::wstring RunningExecutable() {
 // or that the system cannot resolve: it names no folder to compare with.
 std::optional<bool> NamesFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
     if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return std::nullopt;
-    try {
-        if (UninstallRules::NamesSameDirectory(Path::GetFullPath(path), fullFolder)) return true;
-    } catch (const ArgumentException&) {
-        return std::nullopt;
-    }
+    if (Path::SameFullPath(path, fullFolder)) return true;
     return system.IsSameDirectory(path, fullFolder);
 }
 

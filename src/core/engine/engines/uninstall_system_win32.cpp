@@ -47,11 +47,7 @@ public:
     }
 
     bool UninstallEntryExists(const std::wstring& productId, bool machine) override {
-        const std::wstring path = UninstallRegistry::EntryKeyPath(productId);
-        UniqueHKey key;
-        const LSTATUS status = RegOpenKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0,
-                                             KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put());
-        return status != ERROR_FILE_NOT_FOUND;
+        return UninstallRegistry::Exists(productId, machine);
     }
 
     std::optional<std::wstring> FindInstalledLocation(const std::wstring& productId) override {

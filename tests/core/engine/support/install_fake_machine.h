@@ -236,16 +236,16 @@ public:
         if (Machine.Path[machine].empty()) Machine.Path.erase(machine);
     }
 
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                   bool machine) override {
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                     bool machine) override {
         const auto found = Machine.Entries.find({productId, machine});
         if (found == Machine.Entries.end()) return std::nullopt;
         const std::string text = Text::ToUtf8(found->second);
         const auto* first = reinterpret_cast<const std::byte*>(text.data());
-        return UninstallEntryBackup::Values{{L"Entry", 1, std::vector<std::byte>(first, first + text.size())}};
+        return UninstallRegistry::SavedValues{{L"Entry", 1, std::vector<std::byte>(first, first + text.size())}};
     }
     void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                               const UninstallEntryBackup::Values& values) override {
+                               const UninstallRegistry::SavedValues& values) override {
         Fail(productId);
         const std::vector<std::byte>& data = values.at(0).Data;
         Machine.Entries[{productId, machine}] =
