@@ -98,7 +98,7 @@ int Uninstall(const Core::InstallManifest& manifest, const Core::CommandLineOpti
         return ExitSuccess;
     }
     const Core::EngineEvents events = LogOnly(session);
-    RunOnThreadPool([&] { engines.Uninstall(found->Record, options.KeepData, events, {}); });
+    RunOnThreadPool([&] { engines.Uninstall(manifest, found->Record, options.KeepData, events, {}); });
     // The removal is done; an uninstaller that cannot delete itself leaves only itself and its folder.
     try {
         engines.ScheduleSelfDelete(*found);

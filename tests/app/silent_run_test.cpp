@@ -282,7 +282,9 @@ TEST(SilentRunInstall, ElevationOutcomes) {
         machine.engines.TargetNeedsElevation = c.probeRefuses;
         machine.elevatedExitCode = c.elevatedExitCode;
         machine.engines.Administrator = c.administrator;
-        const int code = SilentRun::Run(Manifest(), CommandLineOptions::Parse(c.arguments), machine.engines, machine);
+        auto manifest = std::make_shared<InstallManifest>(*Manifest());
+        manifest->ProductName = L"Quill";
+        const int code = SilentRun::Run(manifest, CommandLineOptions::Parse(c.arguments), machine.engines, machine);
         EXPECT_EQ(code, c.exitCode) << c.label;
         EXPECT_EQ(machine.journal, c.journal) << c.label << "\n" << Narrow(machine.journal);
     }
@@ -493,11 +495,7 @@ TEST(SilentRunUninstall, Outcomes) {
         // afterwards.
         {"product busy",
          {L"/S", L"--uninstall"},
-         [] {
-             Core::FoundInstallation found = Found(L"C:\\Apps\\Quill");
-             found.Record.ProductName = L"Quill";
-             return found;
-         }(),
+         Found(L"C:\\Apps\\Quill"),
          completes,
          1618,
          {L"ОШИБКА: Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и повторите "
@@ -525,7 +523,9 @@ TEST(SilentRunUninstall, Outcomes) {
         c.prepare(machine);
         // An uninstall never asks for elevation, however the machine would answer.
         machine.engines.TargetNeedsElevation = true;
-        const int code = SilentRun::Run(Manifest(), CommandLineOptions::Parse(c.arguments), machine.engines, machine);
+        auto manifest = std::make_shared<InstallManifest>(*Manifest());
+        manifest->ProductName = L"Quill";
+        const int code = SilentRun::Run(manifest, CommandLineOptions::Parse(c.arguments), machine.engines, machine);
         EXPECT_EQ(code, c.exitCode) << c.label;
         Lines expected{OpenLine, Header};
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());

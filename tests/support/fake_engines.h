@@ -159,9 +159,9 @@ public:
         return OnInstall(options, events, onFileLocked, token);
     }
 
-    void Uninstall(const Core::InstallRecord& record, bool keepUserData, const Core::EngineEvents& events,
-                   CancellationToken token) override {
-        if (ProductBusy) throw Core::ProductBusyException(record.ProductName);
+    void Uninstall(const Core::InstallManifest& manifest, const Core::InstallRecord& record, bool keepUserData,
+                   const Core::EngineEvents& events, CancellationToken token) override {
+        if (ProductBusy) throw Core::ProductBusyException(manifest.ProductName);
         {
             std::lock_guard lock(mutex_);
             ++calls_.Uninstalls;

@@ -85,10 +85,12 @@ public:
         return engine.Install(options, std::move(token));
     }
 
-    void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
-                   CancellationToken token) override {
-        const ProductLock lock = HoldProduct(record.ProductId, record.ProductName, record.PerMachine, events, token);
-        UninstallEngine engine;
+    void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
+                   const EngineEvents& events, CancellationToken token) override {
+        // The running program's product: a record of another is never its to remove.
+        const ProductLock lock =
+            HoldProduct(manifest.ProductId, manifest.ProductName, record.PerMachine, events, token);
+        UninstallEngine engine(manifest);
         Subscribe(engine, events);
         engine.Uninstall(record, keepUserData, std::move(token));
     }
