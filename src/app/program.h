@@ -58,9 +58,9 @@ int Main(const CommandLine& commandLine, const Modes& modes);
 int Main(std::span<const std::wstring> arguments, const Modes& modes);
 
 // Whether the program at the path is the installed uninstaller of the product: its file name is
-// "uninstall.exe" (in any letter case) and its folder holds an installation's record (
-// ".ravenquill\record.json") of the product id (equal ignoring case, as its uninstall entry is), or
-// one that is there but cannot be read, which the removal then reports.
+// "uninstall.exe" (in any letter case) and its folder holds an installation's record of the product
+// id (equal ignoring case, as its uninstall entry is), or a record that is there but cannot be
+// read, which the removal then reports.
 bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId);
 // The same for this program (Host().ExecutablePath()).
 bool RunsAsInstalledUninstaller(const Core::InstallManifest& manifest);

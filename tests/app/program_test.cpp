@@ -270,7 +270,7 @@ TEST(ProgramUsage, FourteenLinesWithDescriptionsInColumn26) {
         EXPECT_NE(lines[i][25], L' ') << i;
     }
     // The switches a user never types are not listed.
-    for (const wchar_t* hidden : {L"elevated", L"self-test", L"theme", L"no-add-to-path"})
+    for (const wchar_t* hidden : {L"elevated", L"self-test", L"theme", L"no-add-to-path", L"rq-clean-up"})
         EXPECT_EQ(UsageText().find(hidden), std::wstring_view::npos) << Text::ToUtf8(hidden);
 }
 

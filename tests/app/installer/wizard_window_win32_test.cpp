@@ -348,7 +348,11 @@ TEST_F(WizardWindowTest, ADoubleClickOnInstallInstallsFromTheWelcomeAndTheOption
         if (fs::exists(Target() / "uninstall.exe")) {
             const Finished removed = RunProgram(Target() / "uninstall.exe", {L"--uninstall", L"--silent"});
             EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
-            EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); }));
+            EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << [&] {
+                std::string left;
+                for (const auto& [path, content] : Tree(Target())) left += " " + Text::ToUtf8(path);
+                return left + " | " + ReadText(fs::temp_directory_path() / L"Ravenquill-RQInstallerTest.log");
+            }();
         }
     }
 }

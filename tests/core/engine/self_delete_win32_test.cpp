@@ -166,6 +166,25 @@ TEST_F(SelfDeleteWin32Test, ThenTheEmptyFoldersMadeAboveTheInstallation) {
     EXPECT_TRUE(fs::exists(beside)) << "not above the installation";
 }
 
+// The uninstaller started in its own folder keeps it as its working folder until the system has
+// let it go, a moment after the process has ended: such a folder is removed once it is let go, as
+// here, where a handle to it (what a working folder is) is closed a moment after the removal began.
+TEST_F(SelfDeleteWin32Test, AFolderStillInUseForAMomentIsRemovedOnceLetGo) {
+    const fs::path folder = root_.Get() / L"Working Folder";
+    fs::create_directories(folder);
+    UniqueFileHandle working(CreateFileW(folder.c_str(), FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(working);
+    ASSERT_FALSE(RemoveDirectoryW(folder.c_str())) << "in use";
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        working.reset();
+    });
+    EXPECT_TRUE(SelfDelete::ThisMachine()->RemoveEmptyFolder(folder.wstring()));
+    letGo.join();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 // The uninstaller's process is known by its id and its creation time: one that runs is waited for,
 // one that is gone or whose id another process has now has ended.
 TEST_F(SelfDeleteWin32Test, TheUninstallersEndIsItsOwnProcesssEnd) {

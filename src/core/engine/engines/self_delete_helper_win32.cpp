@@ -15,9 +15,12 @@
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
-// How long a file that ran is given to be let go by the system once its process has ended.
-constexpr int DeleteAttempts = 25;
-constexpr std::chrono::milliseconds DeleteRetryPause{200};
+// How long a file that ran, or a folder that was a process's working folder, is given to be let go
+// by the system once the process has ended.
+constexpr int InUseAttempts = 25;
+constexpr std::chrono::milliseconds InUseRetryPause{200};
+
+bool InUse(DWORD error) noexcept { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
 DWORD Milliseconds(std::chrono::milliseconds wait) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INFINITE - 1));
@@ -48,9 +51,7 @@ public:
         const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
         if (!process) return true;
         FILETIME started{}, exited{}, kernel{}, user{};
-        if (GetProcessTimes(process.get(), &started, &exited, &kernel, &user) &&
-            (static_cast<std::uint64_t>(started.dwHighDateTime) << 32 | started.dwLowDateTime) != created)
-            return true;
+        if (GetProcessTimes(process.get(), &started, &exited, &kernel, &user) && Ticks(started) != created) return true;
         return WaitForSingleObject(process.get(), Milliseconds(wait)) == WAIT_OBJECT_0;
     }
 
@@ -85,10 +86,8 @@ public:
             if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition)))
                 return true;
             // A program's file stays mapped for a moment after its process has ended.
-            const DWORD error = GetLastError();
-            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == DeleteAttempts)
-                return false;
-            std::this_thread::sleep_for(DeleteRetryPause);
+            if (!InUse(GetLastError()) || attempt == InUseAttempts) return false;
+            std::this_thread::sleep_for(InUseRetryPause);
         }
     }
 
@@ -96,7 +95,14 @@ public:
         // A link put in the folder's place is not the folder the installation made.
         const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-        return RemoveDirectoryW(LongPath(path).c_str()) != FALSE;
+        for (int attempt = 1;; ++attempt) {
+            if (RemoveDirectoryW(LongPath(path).c_str())) return true;
+            // The working folder of a process that has just ended (the uninstaller started in its
+            // own folder) stays in use for a moment; a folder that still holds anything does not
+            // wait.
+            if (!InUse(GetLastError()) || attempt == InUseAttempts) return false;
+            std::this_thread::sleep_for(InUseRetryPause);
+        }
     }
 
 private:

@@ -18,10 +18,6 @@
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
-std::uint64_t Ticks(const FILETIME& time) {
-    return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-}
-
 std::wstring Hex(std::uint64_t value) {
     wchar_t text[17] = {};
     std::swprintf(text, std::size(text), L"%llX", static_cast<unsigned long long>(value));

@@ -1,8 +1,9 @@
 #pragma once
-// The identity of an open file, shared by the uninstaller's and the helper's sides of the
-// self-deletion. Windows builds only.
+// What the uninstaller's and the helper's sides of the self-deletion share: the identity of an open
+// file and the times of processes. Windows builds only.
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "self_delete.h"
@@ -11,5 +12,10 @@ namespace Ravenquill::Core::SelfDelete {
 
 // None when the system cannot tell.
 std::optional<FileIdentity> IdentityOfOpenFile(HANDLE file);
+
+// A FILETIME as one count of 100-ns ticks.
+inline std::uint64_t Ticks(const FILETIME& time) {
+    return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
 
 }  // namespace Ravenquill::Core::SelfDelete

@@ -26,8 +26,13 @@ inline std::pair<std::uint32_t, std::uint64_t> EndedProcess() {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process)) {
+    // Wine now and then refuses a start with an internal error (1359) that Windows does not give;
+    // another attempt starts it.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt)
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &process) != FALSE;
+    if (!started) {
         ADD_FAILURE() << "cannot start cmd.exe: error " << GetLastError();
         return {0, 0};
     }
