@@ -97,7 +97,7 @@ int Uninstall(const Core::InstallManifest& manifest, const Core::CommandLineOpti
         return ExitSuccess;
     }
     const Core::EngineEvents events = LogOnly(session);
-    RunOnThreadPool([&] { engines.Uninstall(found->Record, options.KeepData, events, {}); });
+    RunOnThreadPool([&] { engines.Uninstall(manifest, found->Record, options.KeepData, events, {}); });
     engines.ScheduleSelfDelete(*found);
     return ExitSuccess;
 }

@@ -132,7 +132,7 @@ std::shared_ptr<Shell::IPage> ProgressRun::Uninstall(const Core::FoundInstallati
                                    L"Удаление не может завершиться, пока приложение работает. "
                                    L"Закройте его, чтобы продолжить."))
             return MakeUninstallCancelledPage(wizard_);
-        engines_->Uninstall(target.Record, keepUserData, Events(), cancel_.get_token());
+        engines_->Uninstall(*wizard_.Manifest, target.Record, keepUserData, Events(), cancel_.get_token());
     } catch (const OperationCanceledException&) {
         return MakeUninstallCancelledPage(wizard_);
     }

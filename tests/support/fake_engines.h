@@ -146,8 +146,8 @@ public:
         return OnInstall(options, events, onFileLocked, token);
     }
 
-    void Uninstall(const Core::InstallRecord& record, bool keepUserData, const Core::EngineEvents& events,
-                   CancellationToken token) override {
+    void Uninstall(const Core::InstallManifest&, const Core::InstallRecord& record, bool keepUserData,
+                   const Core::EngineEvents& events, CancellationToken token) override {
         {
             std::lock_guard lock(mutex_);
             ++calls_.Uninstalls;

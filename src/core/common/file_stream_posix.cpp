@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "errors.h"
+#include "file_read_stream.h"
 #include "file_write.h"
 #include "posix_error.h"
 #include "read_stream.h"
@@ -13,34 +14,25 @@
 namespace Ravenquill {
 namespace {
 
-class PosixFileStream final : public ReadStream {
+class PosixFileStream final : public FileReadStream {
 public:
-    PosixFileStream(std::FILE* file, std::int64_t length) : file_(file), length_(length) {}
+    PosixFileStream(std::FILE* file, std::int64_t length) : FileReadStream(length), file_(file) {}
     ~PosixFileStream() override { std::fclose(file_); }
     PosixFileStream(const PosixFileStream&) = delete;
     PosixFileStream& operator=(const PosixFileStream&) = delete;
 
-    std::size_t Read(std::span<std::byte> buffer) override {
+private:
+    std::size_t ReadFromFile(std::span<std::byte> buffer) override {
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
         if (n == 0 && std::ferror(file_)) throw IOException(Text::FromUtf8(std::strerror(errno)));
-        position_ += static_cast<std::int64_t>(n);
         return n;
     }
-    std::int64_t Length() const override { return length_; }
-    std::int64_t Position() const override { return position_; }
-    bool CanSeek() const noexcept override { return true; }
-    void Seek(std::int64_t position) override {
-        if (position < 0)
-            throw ArgumentException(L"An attempt was made to move the position before the beginning of the stream.");
+    void SeekFile(std::int64_t position) override {
         if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0)
             throw IOException(Text::FromUtf8(std::strerror(errno)));
-        position_ = position;
     }
 
-private:
     std::FILE* file_;
-    std::int64_t length_;
-    std::int64_t position_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "errors.h"
+#include "file_read_stream.h"
 #include "file_write.h"
 #include "io_chunk.h"
 #include "long_path.h"
@@ -14,33 +15,24 @@
 namespace Ravenquill {
 namespace {
 
-class Win32FileStream final : public ReadStream {
+class Win32FileStream final : public FileReadStream {
 public:
-    Win32FileStream(UniqueFileHandle file, std::int64_t length) : file_(std::move(file)), length_(length) {}
+    Win32FileStream(UniqueFileHandle file, std::int64_t length) : FileReadStream(length), file_(std::move(file)) {}
 
-    std::size_t Read(std::span<std::byte> buffer) override {
+private:
+    std::size_t ReadFromFile(std::span<std::byte> buffer) override {
         const DWORD want = static_cast<DWORD>(std::min(buffer.size(), MaxIoChunk));
         DWORD got = 0;
         if (want != 0 && !ReadFile(file_.get(), buffer.data(), want, &got, nullptr)) ThrowLastWin32Error(L"ReadFile");
-        position_ += static_cast<std::int64_t>(got);
         return got;
     }
-    std::int64_t Length() const override { return length_; }
-    std::int64_t Position() const override { return position_; }
-    bool CanSeek() const noexcept override { return true; }
-    void Seek(std::int64_t position) override {
-        if (position < 0)
-            throw ArgumentException(L"An attempt was made to move the position before the beginning of the stream.");
+    void SeekFile(std::int64_t position) override {
         LARGE_INTEGER to{};
         to.QuadPart = position;
         ThrowLastWin32ErrorIf(!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN), L"SetFilePointerEx");
-        position_ = position;
     }
 
-private:
     UniqueFileHandle file_;
-    std::int64_t length_;
-    std::int64_t position_ = 0;
 };
 
 }  // namespace

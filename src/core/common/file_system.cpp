@@ -7,6 +7,12 @@
 namespace Ravenquill::FileSystem {
 
 std::vector<std::wstring> CreateDirectories(const std::wstring& path) {
+    std::vector<std::wstring> made;
+    CreateDirectories(path, [&](const std::wstring& folder) { made.push_back(folder); });
+    return made;
+}
+
+void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) {
     if (path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
     std::vector<std::wstring> missing;
     std::wstring current(Path::TrimEndingSeparators(path));
@@ -16,11 +22,9 @@ std::vector<std::wstring> CreateDirectories(const std::wstring& path) {
         if (parent == current) break;
         current = parent;
     }
-    std::vector<std::wstring> made;
     // A folder made meanwhile by someone else is not ours to list.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (Detail::CreateOneDirectory(*it)) made.push_back(*it);
-    return made;
+        if (Detail::CreateOneDirectory(*it)) made(*it);
 }
 
 }  // namespace Ravenquill::FileSystem

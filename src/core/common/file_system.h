@@ -6,6 +6,7 @@
 // junction or a symbolic link: a link is removed as a link and what it points to is left alone.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,6 +26,9 @@ bool DirectoryExists(const std::wstring& path);
 // Creates the directory and its missing parents; returns the directories it made, outermost
 // first. A file in the way fails with the platform's error.
 std::vector<std::wstring> CreateDirectories(const std::wstring& path);
+// The same, handing each directory to `made` as soon as it is made: when a deeper level fails,
+// the caller still knows the ones made above it.
+void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made);
 
 // The bytes on the drive of the directory that the current user may still use (quotas
 // counted): GetDiskFreeSpaceExW's bytes available to the caller. A missing drive or directory
@@ -72,6 +76,10 @@ void DeleteTree(const std::wstring& path);
 
 // Moves within one volume; fails when the target exists.
 void MoveFileTo(const std::wstring& from, const std::wstring& to);
+// Moves within one volume, replacing the file the target names in the same step. Where the system
+// will not replace a file that another program holds open but shares for deletion, that file is
+// renamed away first and deleted, to vanish once its holder closes it.
+void MoveFileReplacing(const std::wstring& from, const std::wstring& to);
 
 // Copies a whole file, replacing the target.
 void CopyFileTo(const std::wstring& from, const std::wstring& to);

@@ -201,6 +201,26 @@ void MoveFileTo(const std::wstring& from, const std::wstring& to) {
     ThrowLastWin32ErrorIf(!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0), from);
 }
 
+void MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+    if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const DWORD refusal = GetLastError();
+    // A file that another program holds open while sharing it for deletion can still be renamed
+    // away where the system will not replace it while it is open (Wine refuses always): the file
+    // then moves into place, and the one renamed away goes once its holder lets go of it.
+    if (refusal != ERROR_ACCESS_DENIED && refusal != ERROR_SHARING_VIOLATION) ThrowWin32Error(refusal, from);
+    const std::wstring away =
+        Path::Combine(Path::GetDirectoryName(to), L".rq-replaced-" + std::to_wstring(GetTickCount64()) + L"-" +
+                                                      std::to_wstring(GetCurrentProcessId()));
+    if (!MoveFileExW(LongPath(to).c_str(), LongPath(away).c_str(), 0)) ThrowWin32Error(refusal, from);
+    if (!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) {
+        const DWORD error = GetLastError();
+        MoveFileExW(LongPath(away).c_str(), LongPath(to).c_str(), 0);
+        ThrowWin32Error(error, from);
+    }
+    SetFileAttributesW(LongPath(away).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(LongPath(away).c_str());
+}
+
 void CopyFileTo(const std::wstring& from, const std::wstring& to) {
     if (FileExists(to)) SetNormalAttributes(to);
     ThrowLastWin32ErrorIf(!CopyFileW(LongPath(from).c_str(), LongPath(to).c_str(), FALSE), from);

@@ -1,5 +1,8 @@
 #include "path.h"
 
+#include "errors.h"
+#include "text.h"
+
 namespace Ravenquill::Path {
 namespace {
 
@@ -58,6 +61,16 @@ std::wstring_view TrimEndingSeparators(std::wstring_view path) noexcept {
     const std::size_t root = RootLength(path);
     while (path.size() > root && IsSeparator(path.back())) path.remove_suffix(1);
     return path;
+}
+
+bool SameFullPath(std::wstring_view a, std::wstring_view b) noexcept {
+    // An empty path would be taken for the current folder.
+    if (a.empty() || b.empty()) return false;
+    try {
+        return Text::EqualsIgnoreCase(TrimEndingSeparators(GetFullPath(a)), TrimEndingSeparators(GetFullPath(b)));
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace Ravenquill::Path

@@ -28,4 +28,8 @@ std::wstring_view GetPathRoot(std::wstring_view path) noexcept;
 std::wstring GetFullPath(std::wstring_view path);
 std::wstring_view TrimEndingSeparators(std::wstring_view path) noexcept;
 
+// Whether two paths name one file or folder by their text: equal ignoring case once both are made
+// full and trailing separators are dropped. False when either is empty or cannot be made full.
+bool SameFullPath(std::wstring_view a, std::wstring_view b) noexcept;
+
 }  // namespace Ravenquill::Path

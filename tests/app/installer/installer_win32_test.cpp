@@ -750,6 +750,180 @@ TEST_F(InstallerTest, ACutZipEndsWithOneAndNamesThePayloadInRussian) {
         << last;
 }
 
+// The plain program with the test payload beside it as a folder, and its side manifest changed
+// by `edit` (the manifest's JSON text in, the new text out).
+fs::path PlacePlainWith(InstallSandbox& sandbox, const std::function<std::string(std::string)>& edit) {
+    const fs::path setup = sandbox.Setup() / "setup.exe";
+    fs::copy_file(PlainProgram(), setup, fs::copy_options::overwrite_existing);
+    WriteText(sandbox.Setup() / "installer.json",
+              edit(ReadText(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json")));
+    fs::copy(TestPayload(), sandbox.Payload(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return setup;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A folder that holds another product's installation is neither taken over by an installation
+// nor emptied by an uninstall of this product.
+TEST_F(InstallerTest, AnotherProductsFolderIsNeitherTakenOverNorRemoved) {
+    const fs::path other = Place(EmbeddedProgram());
+    ASSERT_EQ(RunProgram(other, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const fs::path setup = sandbox_.Setup() / "ink" / "setup.exe";
+    fs::create_directories(setup.parent_path());
+    fs::copy_file(PlainProgram(), setup);
+    WriteText(setup.parent_path() / "installer.json",
+              Replaced(Replaced(ReadText(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json"),
+                                "\"productId\": \"RQInstallerTest\"", "\"productId\": \"RQInstallerInk\""),
+                       "\"productName\": \"RQ Installer Test\"", "\"productName\": \"RQ Ink\""));
+    fs::copy(TestPayload(), setup.parent_path() / "payload", fs::copy_options::recursive);
+    const fs::path log = fs::temp_directory_path() / L"Ravenquill-RQInstallerInk.log";
+    std::error_code ignored;
+    fs::remove(log, ignored);
+    const auto before = Tree(Target());
+
+    const Finished installed = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"});
+    EXPECT_EQ(installed.ExitCode, 1u);
+    EXPECT_EQ(Tree(Target()), before);
+    EXPECT_NE(ReadText(log).find(Text::ToUtf8(L"ОШИБКА: В папке «" + Target().wstring() +
+                                              L"» уже установлен другой продукт — «RQ Installer Test».")),
+              std::string::npos)
+        << ReadText(log);
+
+    const Finished uninstalled = RunProgram(setup, {L"--uninstall", L"--silent", DirArgument(Target())});
+    EXPECT_EQ(uninstalled.ExitCode, 0u);
+    EXPECT_EQ(Tree(Target()), before);
+    EXPECT_NE(ReadText(log).find(Text::ToUtf8(L"Установленная версия не найдена — нечего удалять")), std::string::npos);
+    EXPECT_TRUE(EntryLocation().has_value()) << "the other product's entry stays";
+    fs::remove(log, ignored);
+    UninstallThroughInstalledCopy(Target());
+}
+
+// The record lies in the installation's folder, which its users may edit before an administrator
+// removes it: the uninstall still removes only what the installation made.
+TEST_F(InstallerTest, AnEditedRecordRemovesNothingOutsideTheInstallation) {
+    const fs::path setup = Place(EmbeddedProgram());
+    const fs::path decoys = sandbox_.Root() / "decoys";
+    const fs::path decoyLink = decoys / "Someone's.lnk";
+    const fs::path decoyMenu = decoys / "Empty Menu";
+    const fs::path decoyData = KnownFolderDir(FileSystem::KnownFolder::RoamingAppData) / L"RQ Decoy Data";
+    const std::wstring decoyKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RQDecoyProduct";
+    struct Case {
+        const char* name;
+        void (*edit)(InstallRecord&, const fs::path& decoys);
+    };
+    const Case cases[] = {
+        {"links, Start-menu folder and product name",
+         [](InstallRecord& record, const fs::path& decoys) {
+             record.Shortcuts.push_back((decoys / "Someone's.lnk").wstring());
+             record.StartMenuDirectory = (decoys / "Empty Menu").wstring();
+             record.ProductName = L"RQ Decoy Data";
+         }},
+        // Another program's entry with no install location, named by the record's product id.
+        {"product id", [](InstallRecord& record, const fs::path&) { record.ProductId = L"RQDecoyProduct"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
+        WriteText(decoyLink, "someone's link");
+        fs::create_directories(decoyMenu);
+        WriteText(decoyData / "keep.txt", "the user's data of another product");
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, decoyKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Decoy"), sizeof(L"Decoy"));
+        RegCloseKey(key);
+        std::optional<InstallRecord> record = InstallRecord::Load(Target().wstring());
+        ASSERT_TRUE(record);
+        c.edit(*record, decoys);
+        InstallRecord::Save(*record, Target().wstring());
+
+        UninstallThroughInstalledCopy(Target());
+
+        EXPECT_EQ(ReadText(decoyLink), "someone's link");
+        EXPECT_TRUE(fs::is_directory(decoyMenu));
+        EXPECT_EQ(ReadText(decoyData / "keep.txt"), "the user's data of another product");
+        HKEY decoy = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, decoyKey.c_str(), 0, KEY_READ, &decoy), ERROR_SUCCESS);
+        if (decoy) RegCloseKey(decoy);
+        // Whatever the record says, this installation's own folder goes (or stays whole when
+        // the record no longer names this product).
+        if (std::string_view(c.name) == "product id") {
+            EXPECT_TRUE(fs::exists(Target() / "app" / "core.txt"));
+            std::optional<InstallRecord> own = InstallRecord::Load(Target().wstring());
+            ASSERT_TRUE(own) << "the record went with an uninstall that found no installation";
+            own->ProductId = L"RQInstallerTest";
+            InstallRecord::Save(*own, Target().wstring());
+            UninstallThroughInstalledCopy(Target());
+        }
+        EXPECT_TRUE(WaitUntilGone(Target()));
+        RegDeleteTreeW(HKEY_CURRENT_USER, decoyKey.c_str());
+        std::error_code ignored;
+        fs::remove_all(decoyData, ignored);
+        fs::remove_all(decoys, ignored);
+    }
+}
+
+// Names that are one file on Windows are one entry: a payload with two of them is refused before
+// anything is copied (here a folder payload that the build made on Linux, with both names).
+TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
+    const fs::path folder = Fixtures() / "case-clash";
+    const fs::path setup = folder / "setup.exe";
+    fs::copy_file(PlainProgram(), setup, fs::copy_options::overwrite_existing);
+    fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json",
+                  fs::copy_options::overwrite_existing);
+    const MachineState before = sandbox_.Snapshot();
+
+    const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
+    EXPECT_EQ(finished.ExitCode, 1u);
+    EXPECT_EQ(sandbox_.Snapshot(), before);
+    const std::string log = ReadText(LogPath());
+    EXPECT_NE(log.find(Text::ToUtf8(L"ОШИБКА: В пакете есть пути, которые в Windows означают один и тот же файл")),
+              std::string::npos)
+        << log;
+}
+
+// A folder level that cannot be made (a name longer than a name may be) fails the run, and the
+// folders made above it go again.
+TEST_F(InstallerTest, AFolderThatCannotBeMadeLeavesNoFolderAboveIt) {
+    const fs::path setup = Place(EmbeddedProgram());
+    const fs::path vendor = Target() / "NewVendor";
+    const Finished finished =
+        RunProgram(setup, {L"/S", DirArgument(vendor / std::wstring(300, L'x')), L"--per-user", L"--no-shortcuts"});
+    EXPECT_EQ(finished.ExitCode, 1u);
+    EXPECT_FALSE(fs::exists(vendor));
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+// A '/' or ':' in the product's name makes no folder or stream beside the links: each link is
+// one file, and the uninstall takes it away.
+TEST_F(InstallerTest, ProductNamesWithSlashAndColonMakeOneLinkEach) {
+    const fs::path setup = PlacePlainWith(sandbox_, [](std::string manifest) {
+        return Replaced(manifest, "\"productName\": \"RQ Installer Test\"", "\"productName\": \"RQ AC/DC: Live\"");
+    });
+    const fs::path desktop = KnownFolderDir(FileSystem::KnownFolder::Desktop);
+    const fs::path link = desktop / L"RQ AC_DC_ Live.lnk";
+    std::error_code ignored;
+    fs::remove(link, ignored);
+
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
+    EXPECT_TRUE(fs::exists(link));
+    EXPECT_FALSE(fs::exists(desktop / L"RQ AC"));
+    EXPECT_TRUE(StartMenuLink(L"RQ AC_DC_ Live.lnk"));
+    EXPECT_TRUE(StartMenuLink(L"Удалить RQ AC_DC_ Live.lnk"));
+
+    UninstallThroughInstalledCopy(Target());
+    EXPECT_FALSE(fs::exists(link));
+    EXPECT_FALSE(fs::exists(sandbox_.StartMenuFolder()));
+    EXPECT_TRUE(WaitUntilGone(Target()));
+    fs::remove(link, ignored);
+}
+
 TEST_F(InstallerTest, UsageTextReachesARedirectedStandardOutput) {
     const fs::path setup = PlacePlainWithSideManifest();
     const MachineState before = sandbox_.Snapshot();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/text.h"
+
 namespace Ravenquill::Path {
 namespace {
 
@@ -37,6 +39,24 @@ TEST(PathText, FullPathResolvesDots) {
 #else
     EXPECT_EQ(GetFullPath(L"/a/b/../c/./d/"), L"/a/c/d");
 #endif
+}
+
+TEST(PathText, SameFullPathComparesFullFormsIgnoringCaseAndTrailingSeparators) {
+    const std::wstring root = Separator == L'\\' ? L"C:\\Apps" : L"/apps";
+    const std::wstring sep(1, Separator);
+    const struct {
+        std::wstring a, b;
+        bool same;
+    } cases[] = {
+        {root + sep + L"Quill", root + sep + L"QUILL" + sep, true},
+        {root + sep + L"Quill", root + sep + L"x" + sep + L".." + sep + L"Quill", true},
+        {root + sep + L"Quill", root + sep + L"Quill2", false},
+        {root + sep + L"Quill", root, false},
+        {root + sep + L"Quill", std::wstring(L"bad\0path", 8), false},
+        {L"", L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameFullPath(c.a, c.b), c.same) << Text::ToUtf8(c.a) << " | " << Text::ToUtf8(c.b);
 }
 
 }  // namespace

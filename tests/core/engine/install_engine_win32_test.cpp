@@ -145,7 +145,7 @@ TEST_F(InstallEngineTest, AFirstInstallationPutsEverythingInPlaceAndRecordsIt) {
     EXPECT_EQ(saved->Files, record.Files);
     EXPECT_EQ(saved->Directories, record.Directories);
     EXPECT_EQ(saved->ParentDirectories, record.ParentDirectories);
-    const std::optional<UninstallEntryBackup::Values> entry = UninstallEntryBackup::Read(record.ProductId, false);
+    const std::optional<UninstallRegistry::SavedValues> entry = UninstallRegistry::Save(record.ProductId, false);
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->empty());
 
@@ -170,7 +170,7 @@ TEST_F(InstallEngineTest, TheUninstallTakesAwayExactlyWhatTheInstallationPutTher
     MachineState expected = sandbox_.Snapshot();
     InstallEngine engine;
     const InstallRecord record = engine.Install(FullOptions());
-    UninstallEngine uninstall;
+    UninstallEngine uninstall(sandbox_.Manifest());
     uninstall.Uninstall(record, false);
     // The install directory itself (and the folders made on the way to it) go only with the
     // uninstaller's own deletion, which is not scheduled here.
@@ -283,7 +283,7 @@ TEST_F(InstallEngineTest, APerMachineInstallationUsesTheMachineFoldersEntryAndPa
     EXPECT_TRUE(fs::exists(desktopLink));
     EXPECT_TRUE(fs::exists(startMenu / (sandbox_.ProductName() + L".lnk")));
     EXPECT_EQ(record.StartMenuDirectory, startMenu.wstring());
-    EXPECT_TRUE(UninstallEntryBackup::Read(id, true));
+    EXPECT_TRUE(UninstallRegistry::Save(id, true));
     EXPECT_TRUE(record.PathEntryAdded);
     const MachineState userAfter = sandbox_.Snapshot();
     EXPECT_EQ(userAfter.Entry, std::nullopt);
@@ -502,7 +502,7 @@ TEST_F(InstallEngineTest, AnUninstallAfterAnUpdateTakesAwayWhatBothVersionsPutTh
         InstallEngine engine;
         const InstallRecord record = engine.Install(options);
         EXPECT_TRUE(record.PathEntryAdded) << addToPath;
-        UninstallEngine().Uninstall(record, false);
+        UninstallEngine(sandbox_.Manifest()).Uninstall(record, false);
         for (const char* folder : {"apps", "apps\\vendor", "apps\\vendor\\Target"})
             expected.Sandbox[fs::path(folder).wstring()] = "<dir>";
         // The uninstallers of both earlier versions are the product's and go as well.
@@ -569,6 +569,27 @@ TEST_F(InstallEngineTest, AnUninstallerThatCannotBeReplacedIsLoggedAndTheEarlier
     EXPECT_EQ(ReadText(sandbox_.Target() / "uninstall.exe.old"), "setup program v0");
     // Listed as the earlier installation's own file, not as a copy of this run.
     EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe"), 1);
+    EXPECT_TRUE(AsidesIn(sandbox_.Target()).empty());
+}
+
+// A new file that another program holds, sharing it for deletion (as an indexer or a virus scanner
+// does), is replaced in one move by the earlier file: deleted first, its name would stay taken
+// until the holder lets go, and the earlier file would stay aside.
+TEST_F(InstallEngineTest, AStoppedUpdatePutsTheEarlierFileBackOverANewOneHeldWithDeleteSharing) {
+    InstallEarlierVersion();
+    const fs::path app = sandbox_.Target() / "app.exe";
+    UniqueFileHandle holder;
+    InstallEngine engine;
+    engine.OnStep = [&](std::wstring_view step) {
+        if (step != InstallSteps::Registry) return;
+        holder.reset(CreateFileW(app.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        throw IOException(L"Сбой для проверки");
+    };
+    EXPECT_THROW(engine.Install(FullOptions()), InstallFailedException);
+    ASSERT_TRUE(holder) << "the new file was not there to hold";
+    holder.reset();
+    EXPECT_EQ(ReadText(app), "app v1");
     EXPECT_TRUE(AsidesIn(sandbox_.Target()).empty());
 }
 
@@ -951,9 +972,13 @@ TEST_F(InstallEngineTest, WithoutACallbackALockedFileFailsAtOnceAndTheEarlierFil
 TEST_F(InstallEngineTest, APayloadUninstallerIsTakenAwayByTheCleanUp) {
     sandbox_.AddPayload("uninstall.exe", "payload uninstaller");
     const MachineState before = sandbox_.Snapshot();
-    Journal journal;
-    RunStoppedAt(FullOptions(), StepCase{InstallSteps::Shortcuts, 1}, Stop::Fail, journal);
-    EXPECT_EQ(sandbox_.Snapshot(), before);
+    // Also while it lies renamed to ".old" for the uninstaller's copy, which is then stopped.
+    for (const auto& [step, stop] : {std::pair{StepCase{InstallSteps::Shortcuts, 1}, Stop::Fail},
+                                     std::pair{StepCase{InstallSteps::Uninstaller, 1}, Stop::Cancel}}) {
+        Journal journal;
+        RunStoppedAt(FullOptions(), step, stop, journal);
+        EXPECT_EQ(sandbox_.Snapshot(), before) << fs::path(step.Step).string();
+    }
 
     // Kept under ".old" after a successful run, as any uninstaller found in the directory.
     InstallEngine engine;
@@ -963,7 +988,9 @@ TEST_F(InstallEngineTest, APayloadUninstallerIsTakenAwayByTheCleanUp) {
     EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe"), 1);
 }
 
-TEST_F(InstallEngineTest, AFolderInTheWayOfAFileCountsAsALock) {
+// No program holds a folder: asking the user to close one would not help, and the message says
+// what is in the way.
+TEST_F(InstallEngineTest, AFolderInTheWayOfAFileFailsTheRunNamedAsAFolder) {
     fs::create_directories(sandbox_.Target() / "docs" / "guide.txt");
     const auto before = sandbox_.Snapshot();
     InstallEngine engine;
@@ -976,13 +1003,13 @@ TEST_F(InstallEngineTest, AFolderInTheWayOfAFileCountsAsALock) {
         engine.Install(FullOptions());
         ADD_FAILURE() << "a folder was overwritten";
     } catch (const InstallFailedException& e) {
-        EXPECT_TRUE(e.Message().starts_with(L"Файл «guide.txt» занят другим приложением. ")) << e.what();
-        EXPECT_TRUE(e.Cause());
+        EXPECT_EQ(e.Message(), L"На месте файла «docs\\guide.txt» находится папка с тем же именем: " +
+                                   (sandbox_.Target() / "docs" / "guide.txt").wstring() +
+                                   L". Удалите или переименуйте её и повторите установку.");
     }
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].Path(), (sandbox_.Target() / "docs" / "guide.txt").wstring());
+    EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(fs::is_directory(sandbox_.Target() / "docs" / "guide.txt"));
-    // Giving up is the end of the run: what it copied before the question is gone again.
+    // What the run copied before it met the folder is gone again.
     EXPECT_EQ(sandbox_.Snapshot(), before);
 }
 

@@ -38,7 +38,7 @@ void Change(FakeInstallMachine& machine, InstallJournal& journal) {
     journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
     machine.AddFile(At(L"app.exe"), "app v2");
     journal.Wrote(At(L"app.exe"));
-    for (const std::wstring& made : machine.CreateDirectories(At(L"bin"))) journal.MadeInside(made);
+    for (const std::wstring& made : machine.MakeFolders(At(L"bin"))) journal.MadeInside(made);
     machine.AddFile(At(L"bin\\core.dll"), "core");
     journal.Wrote(At(L"bin\\core.dll"));
     journal.WritingUninstallEntry(L"RqApp", false, machine.ReadUninstallEntry(L"RqApp", false));
@@ -66,8 +66,7 @@ TEST(InstallJournalTest, UndoPutsEveryChangeBackAndARefusalLeavesOnlyItsOwnStep)
          [](FakeInstallMachine::State& state) {
              state.Entries[{L"RqApp", false}] = L"v2";
          }},
-        {"the user's PATH without rights", Dir,
-         [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
+        {"the user's PATH without rights", Dir, [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
          [](FakeInstallMachine::State& state) { state.Path[false] = {Dir}; }},
     };
     for (const Case& c : cases) {
@@ -95,7 +94,44 @@ TEST(InstallJournalTest, ASuccessfulRunDeletesWhatItMovedAsideUnlessItIsKept) {
     journal.Discard(machine);
     EXPECT_EQ(machine.Content(At(L"uninstall.exe.old")), "uninstaller v1");
     EXPECT_FALSE(machine.FileExists(At(L"readme.txt.aside")));
-    EXPECT_EQ(journal.MovedAsideCount(), 0u);
+    // Nothing is left to put back once the run has succeeded.
+    journal.Undo(machine);
+    EXPECT_EQ(machine.Content(At(L"uninstall.exe.old")), "uninstaller v1");
+    EXPECT_FALSE(machine.FileExists(At(L"uninstall.exe")));
+}
+
+TEST(InstallJournalTest, AStepPutsBackWhatItMovedAsideUnlessItCommits) {
+    for (const bool commits : {false, true}) {
+        FakeInstallMachine machine = Earlier();
+        InstallJournal journal;
+        {
+            InstallJournal::AsideScope step = journal.BeginAsideStep(machine);
+            machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
+            journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
+            machine.AddFile(At(L"app.exe"), "app v2, cut short");
+            if (commits) step.Commit();
+        }
+        EXPECT_EQ(machine.Content(At(L"app.exe")), commits ? "app v2, cut short" : "app v1") << commits;
+        EXPECT_EQ(machine.FileExists(At(L"app.exe.aside")), commits) << commits;
+    }
+}
+
+// A file the run wrote and then moved aside (a payload's own uninstaller making way for the copy)
+// is the run's own: undone, it goes under its new name instead of coming back.
+TEST(InstallJournalTest, AFileTheRunWroteAndMovedAsideIsDeletedNotPutBack) {
+    FakeInstallMachine machine;
+    machine.AddFolder(Dir);
+    InstallJournal journal;
+    machine.AddFile(At(L"uninstall.exe"), "the payload's uninstaller");
+    journal.Wrote(At(L"uninstall.exe"));
+    machine.MoveFile(At(L"uninstall.exe"), At(L"uninstall.exe.old"));
+    journal.MovedAsideTo(At(L"uninstall.exe"), At(L"uninstall.exe.old"), true);
+    machine.AddFile(At(L"uninstall.exe"), "the uninstaller, cut short");
+
+    journal.Undo(machine);
+
+    EXPECT_FALSE(machine.FileExists(At(L"uninstall.exe")));
+    EXPECT_FALSE(machine.FileExists(At(L"uninstall.exe.old")));
 }
 
 TEST(InstallJournalTest, FilesWrittenAreKnownHoweverTheirPathIsCased) {

@@ -2,6 +2,8 @@
 // and that a run stopped at any step (cancelled or failed) leaves the machine exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +239,150 @@ TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachin
     engine_.Install(Options());
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(machine_->Content(Installed(L"app.exe")), "app v2");
+}
+
+// The message of the run's failure; an empty text when it did not fail so.
+std::wstring FailureOf(InstallEngine& engine, const InstallOptions& options) {
+    try {
+        engine.Install(options);
+    } catch (const InstallFailedException& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A folder that holds another product's installation is not this product's to update: adopting
+// its record would make this product's uninstall remove the other's files, links and PATH entry.
+TEST_F(InstallRunTest, AFolderHoldingAnotherProductIsRefusedBeforeAnythingChanges) {
+    auto other = Manifest();
+    other->ProductId = L"RqInk";
+    other->ProductName = L"Ink";
+    InstallEngine(machine_).Install(Options(other));
+    const State before = machine_->Machine;
+
+    const std::wstring message = FailureOf(engine_, Options());
+
+    EXPECT_EQ(message, L"В папке «" + InstallDir +
+                           L"» уже установлен другой продукт — «Ink». Выберите другую папку или сначала удалите этот "
+                           L"продукт.");
+    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->LoadRecord(InstallDir)->ProductId, L"RqInk");
+}
+
+// Two payload names that are one file on Windows would install as one, the other lost.
+TEST_F(InstallRunTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
+    machine_->Payload.push_back({L"Docs\\GUIDE.TXT", "another guide"});
+    const State before = machine_->Machine;
+    EXPECT_EQ(FailureOf(engine_, Options()),
+              L"В пакете есть пути, которые в Windows означают один и тот же файл или папку: «docs\\guide.txt» и "
+              L"«Docs\\GUIDE.TXT». Переименуйте один из них.");
+    EXPECT_EQ(machine_->Machine, before);
+}
+
+TEST_F(InstallRunTest, AFolderWhereTheUpdatePutsAFileIsNamedAsAFolder) {
+    InstallEarlierVersion();
+    machine_->Payload.push_back({L"notes", "notes v2"});
+    machine_->AddFolder(Installed(L"notes"));
+    const State before = machine_->Machine;
+    EXPECT_EQ(FailureOf(engine_, Options()), L"На месте файла «notes» находится папка с тем же именем: " +
+                                                 FakeInstallMachine::Key(Installed(L"notes")) +
+                                                 L". Удалите или переименуйте её и повторите установку.");
+    EXPECT_EQ(machine_->Machine, before);
+}
+
+// Every folder a run makes is undone, also those above a level that could not be made, and a
+// payload's own "uninstall.exe" renamed to make way for the uninstaller goes too.
+TEST_F(InstallRunTest, AStoppedRunTakesAwayWhatNoStepTableReaches) {
+    const struct {
+        const char* name;
+        std::function<void(FakeInstallMachine&, InstallEngine&, CancellationTokenSource&)> arrange;
+    } cases[] = {
+        {"the install directory cannot be made below a new publisher folder",
+         [](FakeInstallMachine& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeInstallMachine::Key(InstallDir)] =
+                 std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
+         }},
+        {"an entry's folder cannot be made below a new one",
+         [](FakeInstallMachine& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeInstallMachine::Key(Installed(L"bin\\plugins"))] =
+                 std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
+         }},
+        {"the payload's own uninstaller, cancelled during the uninstaller copy",
+         [](FakeInstallMachine& m, InstallEngine& engine, CancellationTokenSource& cancel) {
+             m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
+             engine.OnStep = [&](std::wstring_view step) {
+                 if (step == InstallSteps::Uninstaller) cancel.request_stop();
+             };
+         }},
+        {"the payload's own uninstaller, access denied to the running program",
+         [](FakeInstallMachine& m, InstallEngine& engine, CancellationTokenSource&) {
+             m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
+             engine.OnStep = [&m](std::wstring_view step) {
+                 if (step == InstallSteps::Uninstaller)
+                     m.ReadFailures[FakeInstallMachine::Key(m.Program)] =
+                         std::make_exception_ptr(UnauthorizedAccessException(L"Отказано в доступе."));
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_ = NewMachine();
+        const State before = machine_->Machine;
+        InstallEngine engine(machine_);
+        CancellationTokenSource cancel;
+        c.arrange(*machine_, engine, cancel);
+        EXPECT_ANY_THROW(engine.Install(Options(), cancel.get_token()));
+        EXPECT_EQ(machine_->Machine, before);
+    }
+}
+
+// A product name is one file name in its folder: a '/' would make a folder that nothing records,
+// a ':' an alternate stream.
+TEST_F(InstallRunTest, LinkNamesAreOneFileInTheirFolder) {
+    auto manifest = Manifest();
+    manifest->ProductName = L"AC/DC: Live";
+    const InstallRecord record = engine_.Install(Options(manifest));
+    const std::wstring name = L"AC_DC_ Live";
+    EXPECT_EQ(record.Shortcuts, (std::vector<std::wstring>{Path::Combine(Desktop, name + L".lnk"),
+                                                           Path::Combine(Menu, name, name + L".lnk"),
+                                                           Path::Combine(Menu, name, L"Удалить " + name + L".lnk")}));
+    for (const std::wstring& link : record.Shortcuts) EXPECT_TRUE(machine_->FileExists(link)) << Text::ToUtf8(link);
+}
+
+// Another program's "uninstall.exe.old" is never this installation's to delete, nor is the other
+// program's "uninstall.exe" that stood beside it.
+TEST_F(InstallRunTest, AnotherProgramsUninstallersAreKept) {
+    machine_->AddFile(Installed(L"uninstall.exe"), "another program's uninstaller");
+    machine_->AddFile(Installed(L"uninstall.exe.old"), "another program's older uninstaller");
+
+    const InstallRecord record = engine_.Install(Options());
+
+    EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe")), "setup program v2");
+    EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "another program's older uninstaller");
+    std::vector<std::string> kept;
+    for (const auto& [path, content] : machine_->Machine.Files)
+        if (path.find(L"uninstall.exe.rq-aside-") != std::wstring::npos) kept.push_back(content);
+    EXPECT_EQ(kept, std::vector<std::string>{"another program's uninstaller"});
+    EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe.old"), 0);
+}
+
+// The clean-up goes on past any failure of one of its steps: one that ended it would leave the
+// earlier version's files aside, neither installed nor put back.
+TEST_F(InstallRunTest, AnUndoStepFailingInAnyWayLeavesTheRestUndone) {
+    InstallEarlierVersion();
+    const State before = machine_->Machine;
+    const std::wstring plugin = FakeInstallMachine::Key(Installed(L"bin\\plugins\\a.dll"));
+    engine_.OnStep = [&](std::wstring_view step) {
+        if (step != InstallSteps::Registry) return;
+        machine_->Failures[plugin] = std::make_exception_ptr(InvalidOperationException(L"Непредвиденный сбой."));
+        throw IOException(L"Сбой для проверки");
+    };
+    EXPECT_THROW(engine_.Install(Options()), InstallFailedException);
+
+    State expected = before;
+    expected.Files[plugin] = "plugin";
+    expected.Directories.insert(FakeInstallMachine::Key(Installed(L"bin\\plugins")));
+    EXPECT_EQ(machine_->Machine, expected);
 }
 
 }  // namespace

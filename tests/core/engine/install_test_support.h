@@ -19,8 +19,8 @@
 #include "core/common/host.h"
 #include "core/common/unique_handle.h"
 #include "core/engine/engines/install_engine.h"
-#include "core/engine/engines/install_entry_backup.h"
 #include "core/engine/platform/path_variable.h"
+#include "core/engine/platform/uninstall_registry.h"
 #include "support/fake_host.h"
 
 namespace Ravenquill::Core::Testing {
@@ -80,16 +80,16 @@ struct MachineState {
     std::map<std::wstring, std::string> Sandbox;
     std::map<std::wstring, std::string> StartMenu;
     bool DesktopLink = false;
-    std::optional<UninstallEntryBackup::Values> Entry;
+    std::optional<UninstallRegistry::SavedValues> Entry;
     std::optional<std::wstring> Path;
 
     bool operator==(const MachineState& other) const {
         // Values compare by name, whatever order the registry lists them in.
-        auto sameValues = [](const std::optional<UninstallEntryBackup::Values>& a,
-                             const std::optional<UninstallEntryBackup::Values>& b) {
+        auto sameValues = [](const std::optional<UninstallRegistry::SavedValues>& a,
+                             const std::optional<UninstallRegistry::SavedValues>& b) {
             if (a.has_value() != b.has_value()) return false;
             if (!a) return true;
-            auto byName = [](const UninstallEntryBackup::Values& values) {
+            auto byName = [](const UninstallRegistry::SavedValues& values) {
                 std::map<std::wstring, std::pair<std::uint32_t, std::vector<std::byte>>> map;
                 for (const auto& value : values) map[value.Name] = {value.Type, value.Data};
                 return map;
@@ -175,7 +175,7 @@ public:
         state.StartMenu = Tree(StartMenuFolder());
         if (fs::exists(StartMenuFolder())) state.StartMenu[L"."] = "<dir>";
         state.DesktopLink = fs::exists(DesktopLink());
-        state.Entry = UninstallEntryBackup::Read(manifest_->ProductId, false);
+        state.Entry = UninstallRegistry::Save(manifest_->ProductId, false);
         state.Path = UserPath();
         return state;
     }

@@ -26,6 +26,18 @@ constexpr bool Windows = Path::Separator == L'\\';
 const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
 const std::wstring InstallDir = Path::Combine(Root, L"App");
 const std::wstring Roaming = Path::Combine(Root, L"Roaming");
+const std::wstring Desktop = Path::Combine(Root, L"Desktop");
+const std::wstring Programs = Path::Combine(Root, L"Programs");
+const std::wstring PublicDesktop = Path::Combine(Root, L"Public Desktop");
+const std::wstring CommonPrograms = Path::Combine(Root, L"Common Programs");
+
+// The running program's manifest.
+InstallManifest Running(std::wstring productName) {
+    InstallManifest manifest;
+    manifest.ProductName = std::move(productName);
+    manifest.ProductId = L"RqFakeApp";
+    return manifest;
+}
 
 std::wstring Under(std::wstring relative) {
     std::replace_if(relative.begin(), relative.end(), Path::IsSeparator, Path::Separator);
@@ -36,6 +48,12 @@ class UninstallEngineTest : public testing::Test {
 protected:
     UninstallEngineTest() : host_(L"/elsewhere/uninstaller.exe"), scope_(host_) {
         system_->Roaming = Roaming;
+        system_->KnownFolders = {{FileSystem::KnownFolder::Desktop, Desktop},
+                                 {FileSystem::KnownFolder::Programs, Programs},
+                                 {FileSystem::KnownFolder::PublicDesktop, PublicDesktop},
+                                 {FileSystem::KnownFolder::CommonPrograms, CommonPrograms}};
+        // The product's entry in either scope names this installation's folder.
+        system_->LocationInHive = {{false, InstallDir}, {true, InstallDir}};
         engine_.Log.Subscribe([this](UninstallEngine&, const std::wstring& line) { log_.push_back(line); });
         engine_.Progress.Subscribe([this](UninstallEngine&, const InstallProgress& p) { progress_.push_back(p); });
         record_.ProductName = L"Fake App";
@@ -58,7 +76,7 @@ protected:
     Ravenquill::Testing::FakeHost host_;
     ScopedHost scope_;
     std::shared_ptr<FakeUninstallSystem> system_ = std::make_shared<FakeUninstallSystem>();
-    UninstallEngine engine_{system_};
+    UninstallEngine engine_{Running(L"Fake App"), system_};
     InstallRecord record_;
     std::vector<std::wstring> log_;
     std::vector<InstallProgress> progress_;
@@ -165,7 +183,7 @@ TEST_F(UninstallEngineTest, InputOutputAndAccessDeniedFailuresAreSkippedWithALin
 }
 
 TEST_F(UninstallEngineTest, AMissingFolderSilencesAFileButSkipsAShortcut) {
-    const std::wstring link = Path::Combine(Root, L"Gone Menu", L"x.lnk");
+    const std::wstring link = Path::Combine(Programs, L"Gone Menu", L"x.lnk");
     record_.Shortcuts = {link};
     record_.Files = {L"gone\\x.dll"};
     const auto missingFolder = std::make_exception_ptr(DirectoryNotFoundException(L"Нет папки.", 3));
@@ -211,13 +229,14 @@ TEST_F(UninstallEngineTest, PathStepIsSkippedOnInputOutputAndEndsTheRunOnASecuri
 // whose entry and PATH the run removes.
 TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {
     const std::wstring elsewhere = Path::Combine(Root, L"Other");
+    // What becomes of the entry of the scope removed: only one that names this folder is deleted.
+    enum class Entry { Deleted, OfAnotherFolder, OfNoFolder, None };
     struct Case {
         bool recorded;
         std::optional<std::wstring> machineEntry;
         std::optional<std::wstring> userEntry;
         bool removesMachine;
-        // False where the entry of that scope lists another folder and is left to the installation there.
-        bool deletesEntry = true;
+        Entry entry = Entry::Deleted;
     } const cases[] = {
         {true, InstallDir, std::nullopt, true},    // as recorded
         {false, std::nullopt, InstallDir, false},  // as recorded
@@ -226,12 +245,13 @@ TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {
         {false, InstallDir, std::nullopt, true},   // a record that understates its scope
         {true, InstallDir, InstallDir, true},      // both list it: the record picks
         {false, InstallDir, InstallDir, false},
-        {true, std::nullopt, std::nullopt, true},  // no entry lists it: the record decides
-        {false, elsewhere, std::nullopt, false},
-        {true, std::nullopt, InstallDir + Path::Separator, false},  // the same folder, spelt with a separator
-        {true, elsewhere, std::nullopt, true, false},               // the record's scope lists another installation
-        {false, std::nullopt, elsewhere, false, false},
-        {true, L"relative", std::nullopt, true},  // a location that cannot be compared: as before
+        {true, std::nullopt, std::nullopt, true, Entry::None},  // no entry lists it: the record decides
+        {false, elsewhere, std::nullopt, false, Entry::None},
+        {true, std::nullopt, InstallDir + Path::Separator, false},      // the same folder, spelt with a separator
+        {true, elsewhere, std::nullopt, true, Entry::OfAnotherFolder},  // the record's scope lists another installation
+        {false, std::nullopt, elsewhere, false, Entry::OfAnotherFolder},
+        {true, L"relative", std::nullopt, true, Entry::OfNoFolder},  // a location that cannot be compared
+        {true, L"", std::nullopt, true, Entry::OfNoFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << ", machine "
@@ -243,21 +263,78 @@ TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {
         if (c.userEntry) system_->LocationInHive[false] = *c.userEntry;
         record_.PerMachine = c.recorded;
         record_.PathEntryAdded = true;
-        // The other installation's entry stays listed, and that is not a lack of rights.
-        system_->EntryRemains = !c.deletesEntry;
         log_.clear();
 
         engine_.Uninstall(record_, true);
 
         const std::wstring scope = c.removesMachine ? L"machine" : L"user";
         const std::wstring other = c.removesMachine ? L"user" : L"machine";
-        EXPECT_EQ(Called(L"delete-" + scope + L"-entry RqFakeApp"), c.deletesEntry);
+        EXPECT_EQ(Called(L"delete-" + scope + L"-entry RqFakeApp"), c.entry == Entry::Deleted);
         EXPECT_EQ(Logged(L"Пропущено (ключ реестра): Запись в списке установленных программ относится к установке в "
                          L"другом каталоге."),
-                  !c.deletesEntry);
+                  c.entry == Entry::OfAnotherFolder);
+        EXPECT_EQ(Logged(L"Пропущено (ключ реестра): Запись в списке установленных программ не указывает каталог "
+                         L"этой установки, поэтому оставлена."),
+                  c.entry == Entry::OfNoFolder);
         EXPECT_TRUE(Called(L"remove-" + scope + L"-path " + InstallDir));
         EXPECT_FALSE(Called(L"delete-" + other + L"-entry RqFakeApp"));
         EXPECT_TRUE(CallsStartingWith(L"remove-" + other + L"-path").empty());
+    }
+}
+
+// The record lies in a folder that the installation's users may write, and the uninstall may run
+// with more rights than they have: nothing a record says reaches beyond what the installation made.
+TEST_F(UninstallEngineTest, AnEditedRecordReachesNothingOutsideTheInstallation) {
+    const std::wstring menu = Path::Combine(Programs, L"Fake App");
+    record_.Shortcuts = {
+        Path::Combine(Desktop, L"Fake App.lnk"),
+        Path::Combine(menu, L"Fake App.lnk"),
+        Path::Combine(Root, L"Documents", L"Other.lnk"),
+        Path::Combine(Path::Combine(Desktop, L".."), L"Documents", L"Other.lnk"),
+        Path::Combine(PublicDesktop, L"Shared.lnk"),  // the machine's desktop, for a per-user installation
+    };
+    record_.StartMenuDirectory = Path::Combine(Root, L"Documents", L"Empty");
+    record_.ProductName = L"Microsoft";
+    system_->ExistingDirectories = {Path::Combine(Roaming, L"Microsoft"), Path::Combine(Roaming, L"Fake App")};
+    // Another program's entry under the same id, with no install location.
+    system_->LocationInHive.clear();
+    system_->EntriesWithoutLocation = {false};
+
+    engine_.Uninstall(record_, false);
+
+    EXPECT_EQ(CallsStartingWith(L"delete-file"), (std::vector<std::wstring>{Path::Combine(Desktop, L"Fake App.lnk"),
+                                                                            Path::Combine(menu, L"Fake App.lnk")}));
+    EXPECT_TRUE(CallsStartingWith(L"delete-empty-dir").empty());
+    EXPECT_TRUE(CallsStartingWith(L"delete-tree").empty());
+    EXPECT_TRUE(CallsStartingWith(L"delete-user-entry").empty());
+    EXPECT_TRUE(Logged(L"Пропущено (ярлык Other.lnk): Ярлык находится вне папок рабочего стола и меню «Пуск»."));
+    EXPECT_TRUE(Logged(L"Пропущено (ярлык Shared.lnk): Ярлык находится вне папок рабочего стола и меню «Пуск»."));
+    EXPECT_TRUE(Logged(L"Пропущено (папка меню «Пуск»): Папка находится вне меню «Пуск»."));
+    EXPECT_TRUE(
+        Logged(L"Пропущено (пользовательские данные): Название продукта в записи об установке («Microsoft») "
+               L"не совпадает с названием этой программы («Fake App»), поэтому папка с данными оставлена."));
+
+    // The Start-menu folder goes only from inside the programs folder, never the folder itself; per
+    // machine, the machine's folders are the ones.
+    const struct {
+        bool perMachine;
+        std::wstring folder;
+        bool removed;
+    } menus[] = {
+        {false, menu, true},
+        {false, Programs, false},
+        {false, Path::Combine(CommonPrograms, L"Fake App"), false},
+        {true, Path::Combine(CommonPrograms, L"Fake App"), true},
+        {true, menu, false},
+    };
+    record_.Shortcuts.clear();
+    for (const auto& c : menus) {
+        SCOPED_TRACE(Text::ToUtf8(c.folder));
+        system_->Calls.clear();
+        record_.PerMachine = c.perMachine;
+        record_.StartMenuDirectory = c.folder;
+        engine_.Uninstall(record_, true);
+        EXPECT_EQ(Called(L"delete-empty-dir " + c.folder), c.removed);
     }
 }
 
@@ -346,7 +423,9 @@ TEST_F(UninstallEngineTest, UserDataFolderIsRemovedOnlyForAPlainFolderName) {
         log_.clear();
         record_.ProductName = c.name;
         system_->ExistingDirectories = {Path::Combine(Roaming, c.name), Roaming};
-        engine_.Uninstall(record_, false);
+        UninstallEngine engine(Running(c.name), system_);
+        engine.Log.Subscribe([this](UninstallEngine&, const std::wstring& line) { log_.push_back(line); });
+        engine.Uninstall(record_, false);
         const auto trees = CallsStartingWith(L"delete-tree");
         if (c.removed) {
             EXPECT_EQ(trees, std::vector<std::wstring>{Path::Combine(Roaming, c.name)});
@@ -416,14 +495,14 @@ TEST_F(UninstallEngineTest, ABlankOrNestedProductIdNeverReachesTheRegistry) {
 }
 
 TEST_F(UninstallEngineTest, CancellationIsTestedBeforeEachShortcutAndFileAndDuringTheWait) {
-    record_.Shortcuts = {Path::Combine(Root, L"a.lnk"), Path::Combine(Root, L"b.lnk")};
+    record_.Shortcuts = {Path::Combine(Desktop, L"a.lnk"), Path::Combine(Desktop, L"b.lnk")};
     record_.Files = {L"one", L"two", L"three"};
     struct Case {
         std::wstring cancelAt;  // the call during which the token is cancelled
         std::wstring lastCall;
     };
     const Case cases[] = {
-        {Path::Combine(Root, L"a.lnk"), L"delete-file " + Path::Combine(Root, L"a.lnk")},
+        {Path::Combine(Desktop, L"a.lnk"), L"delete-file " + Path::Combine(Desktop, L"a.lnk")},
         {Under(L"two"), L"delete-file " + Under(L"two")},
         {L"RqFakeApp", L"delete-user-entry RqFakeApp"},
     };
@@ -495,6 +574,31 @@ TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolde
     ASSERT_TRUE(installation.has_value());
     engine_.Uninstall(installation->Record, true);
     EXPECT_EQ(CallsStartingWith(L"delete-file"), std::vector<std::wstring>{Path::Combine(found, L"app.exe")});
+    std::filesystem::remove_all(base);
+}
+
+// Another product's installation is not this program's to remove, whichever folder holds it.
+TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rq-uninstall-other-product";
+    std::filesystem::remove_all(base);
+    const std::wstring other = Path::Combine(Text::FromUtf8(base.string()), L"Other");
+    const std::wstring own = Path::Combine(Text::FromUtf8(base.string()), L"Own");
+    InstallRecord theirs = record_;
+    theirs.ProductId = L"SomeoneElse";
+    theirs.InstallDir = other;
+    InstallRecord::Save(theirs, other);
+    InstallManifest manifest;
+    manifest.ProductId = L"rqfakeapp";  // ids compare ignoring case
+
+    EXPECT_FALSE(UninstallEngine::FindInstallation(manifest, other, *system_).has_value());
+
+    // The search goes on to the next candidate: the registered location holds this product's record.
+    record_.InstallDir = own;
+    InstallRecord::Save(record_, own);
+    system_->RegisteredLocation = own;
+    const std::optional<FoundInstallation> found = UninstallEngine::FindInstallation(manifest, other, *system_);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->InstallDir, own);
     std::filesystem::remove_all(base);
 }
 

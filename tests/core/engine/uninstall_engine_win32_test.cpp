@@ -89,17 +89,26 @@ std::set<std::wstring> Tree(const fs::path& root) {
     return entries;
 }
 
+std::wstring TestName() {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return std::wstring(name.begin(), name.end());
+}
+
+// The running program's manifest, as the installed uninstaller carries it.
+InstallManifest Running(const std::wstring& productId, const std::wstring& productName) {
+    InstallManifest manifest;
+    manifest.ProductId = productId;
+    manifest.ProductName = productName;
+    return manifest;
+}
+
 class UninstallEngineWin32Test : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::wstring wide(name.begin(), name.end());
-        root_ = fs::temp_directory_path() / (L"RqUninstall-" + wide);
+        root_ = fs::temp_directory_path() / (L"RqUninstall-" + TestName());
         Clear(root_);
         fs::create_directories(root_);
         installDir_ = (root_ / L"App").wstring();
-        productId_ = L"RqUninstallTest-" + wide;
-        productName_ = L"Rq Uninstall " + wide;
         roamingFolder_ = Path::Combine(KnownFolder(FileSystem::KnownFolder::RoamingAppData), productName_);
         menuFolder_ = Path::Combine(KnownFolder(FileSystem::KnownFolder::Programs), productName_);
         desktopLink_ = Path::Combine(KnownFolder(FileSystem::KnownFolder::Desktop), productName_ + L".lnk");
@@ -164,13 +173,13 @@ protected:
 
     fs::path root_;
     std::wstring installDir_;
-    std::wstring productId_;
-    std::wstring productName_;
+    std::wstring productId_ = L"RqUninstallTest-" + TestName();
+    std::wstring productName_ = L"Rq Uninstall " + TestName();
     std::wstring roamingFolder_;
     std::wstring menuFolder_;
     std::wstring desktopLink_;
     std::optional<std::wstring> savedPath_;
-    UninstallEngine engine_;
+    UninstallEngine engine_{Running(productId_, productName_)};
     std::vector<std::wstring> log_;
 };
 
@@ -267,7 +276,9 @@ public:
     std::optional<std::wstring> InstalledLocationIn(const std::wstring& id, bool m) override {
         return machine_->InstalledLocationIn(id, m);
     }
-    std::optional<std::wstring> RoamingAppData() override { return machine_->RoamingAppData(); }
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
+        return machine_->KnownFolderPath(folder);
+    }
     void Wait(std::chrono::nanoseconds d, const CancellationToken& t) override { machine_->Wait(d, t); }
 
 private:
@@ -278,7 +289,7 @@ TEST_F(UninstallEngineWin32Test, PerMachineEntryLeftForLackOfRightsIsAFailureAnd
     const InstallRecord record = MakeInstallation(true);
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, productId_));
 
-    UninstallEngine unprivileged(std::make_shared<WithoutRightsForTheEntry>());
+    UninstallEngine unprivileged(Running(productId_, productName_), std::make_shared<WithoutRightsForTheEntry>());
     EXPECT_THROW(unprivileged.Uninstall(record, false), UnauthorizedAccessException);
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, productId_));
     EXPECT_TRUE(fs::exists(InstallRecord::PathFor(installDir_)));
@@ -350,9 +361,8 @@ TEST_F(UninstallEngineWin32Test, ARecordFoundInACopiedFolderRemovesTheCopyAndLea
     const std::set<std::wstring> original = Tree(installDir_);
     ASSERT_EQ(Tree(copy), original);
 
-    InstallManifest manifest;
-    manifest.ProductId = L"RqUninstallTest\\Nested";  // names no entry of its own: nothing to look up
-    const auto found = UninstallEngine::FindInstallation(manifest, copy.wstring());
+    // The explicit folder comes before the registered location, which is the original's.
+    const auto found = UninstallEngine::FindInstallation(Running(productId_, productName_), copy.wstring());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->InstallDir, copy.wstring());
     EXPECT_EQ(found->Record.InstallDir, copy.wstring());

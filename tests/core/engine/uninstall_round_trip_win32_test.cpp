@@ -39,7 +39,7 @@ TEST(UninstallRoundTripTest, InstallThenSilentUninstallLeavesTheMachineAsBefore)
     const auto found = UninstallEngine::FindInstallation(sandbox.Manifest(), std::nullopt);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->InstallDir, sandbox.Target().wstring());
-    UninstallEngine().UninstallAsync(found->Record, false).get();
+    UninstallEngine(sandbox.Manifest()).UninstallAsync(found->Record, false).get();
     // The running uninstaller is all that is left, and it goes once this process could have ended.
     EXPECT_EQ(Tree(sandbox.Target()).size(), 1u);
     EXPECT_TRUE(fs::exists(sandbox.Target() / "uninstall.exe"));

@@ -4,7 +4,6 @@
 #include "core/common/file_system.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/platform/path_variable.h"
 
 namespace Ravenquill::Core {
 namespace {
@@ -25,7 +24,7 @@ bool DriveExists(const std::wstring& folder) {
 bool RecordBelongsToEntry(const InstallRecord& record, const UninstallRegistry::InstalledEntry& entry,
                           std::wstring_view productId) {
     return record.PerMachine == entry.PerMachine && Text::EqualsIgnoreCase(record.ProductId, productId) &&
-           PathVariable::SamePath(record.InstallDir, entry.InstallLocation);
+           Path::SameFullPath(record.InstallDir, entry.InstallLocation);
 }
 
 std::optional<EarlierInstallation> EarlierInstallationOf(const UninstallRegistry::InstalledEntry& entry,

@@ -54,9 +54,10 @@ public:
     // The product's installation in each hive (EarlierInstallationOf its entry): what an update in
     // either scope replaces.
     virtual EarlierInstallations FindEarlierInstallations(const std::wstring& productId) = 0;
-    // The installation to remove (UninstallEngine::FindInstallation): the record in the explicit
-    // directory, else beside the program, else in the registered install location; none when no
-    // record is found, a failure when one is there but cannot be read. The record's install
+    // The installation to remove (UninstallEngine::FindInstallation): the record of the manifest's
+    // product in the explicit directory, else beside the program, else in the registered install
+    // location (another product's record is passed over); none when no record is found, a failure
+    // when one is there but cannot be read. The record's install
     // directory is the folder it was found in.
     virtual std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,
                                                               const std::optional<std::wstring>& explicitDir) = 0;
@@ -78,9 +79,10 @@ public:
     // calling thread.
     virtual InstallRecord Install(const InstallOptions& options, const EngineEvents& events,
                                   InstallEngine::LockHandler onFileLocked, CancellationToken token) = 0;
-    // The whole removal, blocking on the calling thread (UninstallEngine::Uninstall).
-    virtual void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
-                           CancellationToken token) = 0;
+    // The whole removal of the manifest's product, blocking on the calling thread
+    // (UninstallEngine::Uninstall).
+    virtual void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
+                           const EngineEvents& events, CancellationToken token) = 0;
     // After a silent uninstall: a hidden command processor that, two seconds later, deletes the
     // running "uninstall.exe" in the folder the installation was found in, removes that folder when
     // it is then empty, and then the folders its installation made above it

@@ -61,9 +61,9 @@ public:
         return engine.Install(options, std::move(token));
     }
 
-    void Uninstall(const InstallRecord& record, bool keepUserData, const EngineEvents& events,
-                   CancellationToken token) override {
-        UninstallEngine engine;
+    void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
+                   const EngineEvents& events, CancellationToken token) override {
+        UninstallEngine engine(manifest);
         Subscribe(engine, events);
         engine.Uninstall(record, keepUserData, std::move(token));
     }

@@ -11,10 +11,6 @@
 
 namespace Ravenquill::Core {
 
-bool InstallEngine::IsSameOrUnder(std::wstring_view path, std::wstring_view prefix) noexcept {
-    return InstallRules::IsSameOrUnder(path, prefix);
-}
-
 std::wstring InstallEngine::FormatSize(std::int64_t bytes) { return InstallRules::FormatSize(bytes); }
 
 std::vector<const PayloadEntry*> InstallEngine::SelectEntries(const PayloadSource& source,

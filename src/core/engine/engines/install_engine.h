@@ -69,7 +69,6 @@ public:
     // they point into the source's list and live as long as the source.
     static std::vector<const PayloadEntry*> SelectEntries(const PayloadSource& source, const InstallManifest& manifest,
                                                           const std::vector<std::wstring>& selectedIds);
-    static bool IsSameOrUnder(std::wstring_view path, std::wstring_view prefix) noexcept;
     static std::wstring FormatSize(std::int64_t bytes);
 
     // The manifest's main executable under the install directory, else the first "*.exe" directly

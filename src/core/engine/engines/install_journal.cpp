@@ -1,5 +1,6 @@
 #include "install_journal.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/common/best_effort.h"
@@ -15,19 +16,35 @@ void InstallJournal::Wrote(const std::wstring& path) {
 
 bool InstallJournal::WroteFile(const std::wstring& path) const { return writtenKeys_.contains(Text::ToUpper(path)); }
 
-void InstallJournal::MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess) {
-    movedAside_.push_back(MovedAside{original, aside, keepOnSuccess});
+namespace {
+
+// One step of a clean-up: whatever it fails with, the clean-up goes on with the next.
+template <class Step>
+void UndoStep(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
 }
 
-void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) {
+}  // namespace
+
+void InstallJournal::MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess) {
+    movedAside_.push_back(MovedAside{original, aside, keepOnSuccess, WroteFile(original)});
+}
+
+void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept {
     while (movedAside_.size() > kept) {
         const MovedAside moved = movedAside_.back();
         movedAside_.pop_back();
-        TryBestEffort([&] {
-            system.DeleteFileIfExists(moved.Original);
-            system.MoveFile(moved.Aside, moved.Original);
-        });
+        UndoStep([&] { system.MoveFileReplacing(moved.Aside, moved.Original); });
     }
+}
+
+bool InstallJournal::RestoredByMove(const std::wstring& path) const {
+    return std::any_of(movedAside_.begin(), movedAside_.end(), [&](const MovedAside& moved) {
+        return !moved.WrittenByRun && Text::EqualsIgnoreCase(moved.Original, path);
+    });
 }
 
 void InstallJournal::MadeOnTheWay(const std::wstring& folder) { madeOnTheWay_.push_back(folder); }
@@ -41,7 +58,7 @@ void InstallJournal::MadeShortcut(const std::wstring& link) { shortcuts_.push_ba
 void InstallJournal::MadeStartMenuFolder(const std::wstring& folder) { startMenuFolder_ = folder; }
 
 void InstallJournal::WritingUninstallEntry(const std::wstring& productId, bool machine,
-                                           std::optional<UninstallEntryBackup::Values> earlier) {
+                                           std::optional<UninstallRegistry::SavedValues> earlier) {
     entry_ = EntryWritten{productId, machine, std::move(earlier)};
 }
 
@@ -49,28 +66,33 @@ void InstallJournal::AddedPathEntry(const std::wstring& dir, bool machine) { pat
 
 void InstallJournal::Undo(InstallSystem& system) {
     // Only what this run made: the record may also list what the earlier installation left here.
-    for (const std::wstring& link : shortcuts_) TryBestEffort([&] { system.DeleteFileIfExists(link); });
-    for (const std::wstring& file : written_) TryBestEffort([&] { system.DeleteFileIfExists(file); });
-    RestoreMovedAside(system);
-    for (const std::wstring& folder : InstallRules::RemovalOrder(madeInside_))
-        TryBestEffort([&] { system.DeleteDirectoryIfEmpty(folder); });
-    if (missingRecordFolder_) TryBestEffort([&] { system.DeleteTree(*missingRecordFolder_); });
-    if (entry_) {
-        TryBestEffort(
-            [&] {
-                if (entry_->Earlier)
-                    system.RestoreUninstallEntry(entry_->ProductId, entry_->Machine, *entry_->Earlier);
-                else
-                    system.DeleteUninstallEntry(entry_->ProductId, entry_->Machine);
-            },
-            IsBestEffortRegistryFailure);
+    for (const std::wstring& link : shortcuts_)
+        if (!RestoredByMove(link)) UndoStep([&] { system.DeleteFileIfExists(link); });
+    for (const std::wstring& file : written_)
+        if (!RestoredByMove(file)) UndoStep([&] { system.DeleteFileIfExists(file); });
+    // Newest first, so a file moved twice ends where it began.
+    for (auto moved = movedAside_.rbegin(); moved != movedAside_.rend(); ++moved) {
+        if (moved->WrittenByRun)
+            UndoStep([&] { system.DeleteFileIfExists(moved->Aside); });
+        else
+            UndoStep([&] { system.MoveFileReplacing(moved->Aside, moved->Original); });
     }
-    if (pathEntry_)
-        TryBestEffort([&] { system.RemovePathEntry(pathEntry_->Dir, pathEntry_->Machine); },
-                      IsBestEffortRegistryFailure);
-    if (startMenuFolder_) TryBestEffort([&] { system.DeleteDirectoryIfEmpty(*startMenuFolder_); });
+    movedAside_.clear();
+    for (const std::wstring& folder : InstallRules::RemovalOrder(madeInside_))
+        UndoStep([&] { system.DeleteDirectoryIfEmpty(folder); });
+    if (missingRecordFolder_) UndoStep([&] { system.DeleteTree(*missingRecordFolder_); });
+    if (entry_) {
+        UndoStep([&] {
+            if (entry_->Earlier)
+                system.RestoreUninstallEntry(entry_->ProductId, entry_->Machine, *entry_->Earlier);
+            else
+                system.DeleteUninstallEntry(entry_->ProductId, entry_->Machine);
+        });
+    }
+    if (pathEntry_) UndoStep([&] { system.RemovePathEntry(pathEntry_->Dir, pathEntry_->Machine); });
+    if (startMenuFolder_) UndoStep([&] { system.DeleteDirectoryIfEmpty(*startMenuFolder_); });
     for (auto it = madeOnTheWay_.rbegin(); it != madeOnTheWay_.rend(); ++it)
-        TryBestEffort([&] { system.DeleteDirectoryIfEmpty(*it); });
+        UndoStep([&] { system.DeleteDirectoryIfEmpty(*it); });
 }
 
 void InstallJournal::Discard(InstallSystem& system) {

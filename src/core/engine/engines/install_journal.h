@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "install_entry_backup.h"
+#include "core/engine/platform/uninstall_registry.h"
 #include "install_system.h"
 
 namespace Ravenquill::Core {
@@ -22,21 +22,44 @@ public:
         std::wstring Aside;
         // Stays where it was moved once the run has succeeded (the earlier uninstaller as ".old").
         bool KeepOnSuccess = false;
+        // The file moved was one this run had written (a payload's own "uninstall.exe" making way
+        // for the uninstaller): undoing the run deletes it under its new name, as it deletes every
+        // file the run wrote, instead of putting it back.
+        bool WrittenByRun = false;
     };
+
+    // A step that moves earlier files aside and may fail while the run goes on (the uninstaller's
+    // copy, a link): unless it commits, the files it moved aside go back when it ends, so that the
+    // earlier ones stay in place.
+    class [[nodiscard]] AsideScope {
+    public:
+        AsideScope(InstallJournal& journal, InstallSystem& system) noexcept
+            : journal_(journal), system_(system), kept_(journal.movedAside_.size()) {}
+        ~AsideScope() {
+            if (!committed_) journal_.RestoreMovedAside(system_, kept_);
+        }
+        AsideScope(const AsideScope&) = delete;
+        AsideScope& operator=(const AsideScope&) = delete;
+        // The step succeeded: what it moved aside stays in the journal until the run ends.
+        void Commit() noexcept { committed_ = true; }
+
+    private:
+        InstallJournal& journal_;
+        InstallSystem& system_;
+        std::size_t kept_;
+        bool committed_ = false;
+    };
+    AsideScope BeginAsideStep(InstallSystem& system) noexcept { return AsideScope(*this, system); }
 
     // A file this run wrote (its full path); undone by deleting it.
     void Wrote(const std::wstring& path);
     // Whether this run wrote the file, however its path is cased.
     bool WroteFile(const std::wstring& path) const;
-    const std::vector<std::wstring>& Written() const noexcept { return written_; }
 
-    // An earlier file moved aside; undone by moving it back over whatever the run put there.
+    // An earlier file moved aside; undone by moving it back over whatever the run put there, in one
+    // replacing move (a file the run wrote there and another program holds with delete sharing
+    // would otherwise stay as a deleted name that blocks the way back).
     void MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess = false);
-    std::size_t MovedAsideCount() const noexcept { return movedAside_.size(); }
-    const std::vector<MovedAside>& Aside() const noexcept { return movedAside_; }
-    // Puts the files moved aside after the first `kept` back, newest first, replacing what this
-    // run wrote there: a step that fails but lets the run go on leaves the earlier file in place.
-    void RestoreMovedAside(InstallSystem& system, std::size_t kept = 0);
 
     // A folder made on the way to the install directory, the install directory included,
     // outermost first; undone innermost first when it is empty.
@@ -52,22 +75,30 @@ public:
     // About to write the product's uninstall entry, as it was before (none: there was none);
     // undone by putting that entry back, or by deleting the entry.
     void WritingUninstallEntry(const std::wstring& productId, bool machine,
-                               std::optional<UninstallEntryBackup::Values> earlier);
+                               std::optional<UninstallRegistry::SavedValues> earlier);
     // This run appended the directory to PATH; undone by removing it.
     void AddedPathEntry(const std::wstring& dir, bool machine);
 
-    // Undoes everything in the journal, each step best effort (a step that fails for an
-    // input/output reason or for lack of access, or the registry's refusals for the entry and
-    // PATH, is left undone and the rest goes on), and puts the files moved aside back.
+    // Undoes everything in the journal and puts the files moved aside back. Never throws: a step
+    // that fails in any way is left undone and the rest goes on, since a clean-up that stops
+    // half-way would leave the machine neither as it was nor installed.
     void Undo(InstallSystem& system);
     // After a successful run: deletes what was moved aside and is not kept.
     void Discard(InstallSystem& system);
 
 private:
+    // Puts the files moved aside after the first `kept` back, newest first, replacing what this
+    // run wrote there. Best effort like Undo: a file that cannot go back does not keep the others.
+    void RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept;
+
     std::vector<std::wstring> written_;
     // The same paths upper-cased: an update of many files asks once per entry.
     std::unordered_set<std::wstring> writtenKeys_;
     std::vector<MovedAside> movedAside_;
+    // Whether a later restore puts an earlier file back at the path: deleting what the run wrote
+    // there first is then left to that replacing move.
+    bool RestoredByMove(const std::wstring& path) const;
+
     std::vector<std::wstring> madeOnTheWay_;
     std::vector<std::wstring> madeInside_;
     std::optional<std::wstring> missingRecordFolder_;
@@ -76,7 +107,7 @@ private:
     struct EntryWritten {
         std::wstring ProductId;
         bool Machine = false;
-        std::optional<UninstallEntryBackup::Values> Earlier;
+        std::optional<UninstallRegistry::SavedValues> Earlier;
     };
     std::optional<EntryWritten> entry_;
     struct PathAdded {

@@ -1,23 +1,22 @@
+// One installation run in its order: the checks before anything changes, the install directory,
+// the payload entries (each written whole or not at all, a locked file asked about), the
+// uninstaller and links (install_run_uninstaller.cpp, install_run_links.cpp), PATH, the record
+// with what the earlier installation leaves (install_run_earlier.cpp), the uninstall entry and the
+// minimum duration; a failure or a cancellation anywhere undoes the journal.
 #include "install_run.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <random>
 
 #include "core/common/best_effort.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/platform/path_variable.h"
+#include "core/payload/payload_names.h"
 #include "install_rules.h"
 
 namespace Ravenquill::Core {
 namespace {
-
-// Files are written in pieces of this size (an entry's straight from its decoded block): few
-// enough calls that each costs next to nothing beside its bytes (under Wine every call is also a
-// trip to the server), and a quarter of a block, so a cancellation is seen within one.
-constexpr std::size_t WritePieceSize = 1024 * 1024;
 
 std::wstring NewAsideSuffix() {
     std::random_device random;
@@ -25,15 +24,6 @@ std::wstring NewAsideSuffix() {
     std::wstring suffix = L".rq-aside-";
     for (int i = 0; i < 12; ++i) suffix += Digits[random() % 16];
     return suffix;
-}
-
-bool SameFullPath(const std::wstring& a, const std::wstring& b) {
-    try {
-        return Text::EqualsIgnoreCase(Path::TrimEndingSeparators(Path::GetFullPath(a)),
-                                      Path::TrimEndingSeparators(Path::GetFullPath(b)));
-    } catch (const Exception&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -48,7 +38,7 @@ InstallRun::InstallRun(InstallEngine& engine, InstallSystem& system, const Insta
       started_(std::chrono::steady_clock::now()),
       asideSuffix_(NewAsideSuffix()) {}
 
-void InstallRun::Enter(std::wstring_view step) {
+void InstallRun::EnterStep(std::wstring_view step) {
     if (engine_.OnStep) engine_.OnStep(step);
 }
 
@@ -79,6 +69,7 @@ InstallRecord InstallRun::Execute() {
     if (!source)
         throw InstallFailedException(
             L"Не найден пакет с файлами приложения (payload.zip). Соберите установщик заново вместе с пакетом файлов.");
+    RefuseClashingNames(*source);
     const std::vector<const PayloadEntry*> entries =
         InstallEngine::SelectEntries(*source, manifest_, options_.SelectedComponentIds);
     if (entries.empty()) throw InstallFailedException(L"В выбранных компонентах нет файлов для установки.");
@@ -93,41 +84,43 @@ InstallRecord InstallRun::Execute() {
     const std::wstring recordFolder = Path::GetDirectoryName(InstallRecord::PathFor(installDir_));
     if (!system_.DirectoryExists(recordFolder)) journal_.RecordFolderWasMissing(recordFolder);
     earlierRecord_ = LoadEarlierRecord();
-    if (earlierRecord_ && Text::EqualsIgnoreCase(earlierRecord_->ProductId, manifest_.ProductId))
+    if (earlierRecord_)
         engine_.WriteLog(L"Найдена установленная версия " + earlierRecord_->Version + L" в " + installDir_);
     try {
-        Enter(InstallSteps::Directory);
-        for (const std::wstring& made : system_.CreateDirectories(installDir_)) {
+        EnterStep(InstallSteps::Directory);
+        // Each folder is journalled as soon as it exists, so that a deeper level that cannot be
+        // made (a name too long) still has the ones made above it taken away.
+        system_.CreateDirectories(installDir_, [&](const std::wstring& made) {
             journal_.MadeOnTheWay(made);
             // Made on the way to the install directory (a publisher's folder): the uninstall takes
             // it too once it is empty, as nothing else on the machine put it there.
-            if (!SameFullPath(made, installDir_)) record_.ParentDirectories.push_back(made);
-        }
+            if (!Path::SameFullPath(made, installDir_)) record_.ParentDirectories.push_back(made);
+        });
         InstallEntries(*source, entries);
 
         engine_.Report(0.90, L"Регистрация приложения");
         ThrowIfCancellationRequested(token_);
-        Enter(InstallSteps::Uninstaller);
+        EnterStep(InstallSteps::Uninstaller);
         const std::wstring uninstaller = DeployUninstaller();
-        Enter(InstallSteps::Shortcuts);
+        EnterStep(InstallSteps::Shortcuts);
         CreateShortcuts(uninstaller);
-        Enter(InstallSteps::PathEntry);
+        EnterStep(InstallSteps::PathEntry);
         if (options_.AddToPath) AddToPath();
 
         engine_.Report(0.96, L"Завершение");
-        Enter(InstallSteps::Record);
+        EnterStep(InstallSteps::Record);
         SaveRecord();
-        Enter(InstallSteps::Registry);
+        EnterStep(InstallSteps::Registry);
         WriteUninstallEntry(uninstaller);
-        Enter(InstallSteps::Wait);
+        EnterStep(InstallSteps::Wait);
         WaitForMinimumDuration();
 
         engine_.Report(1.0, L"Готово");
-        Enter(InstallSteps::Finish);
+        EnterStep(InstallSteps::Finish);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
         engine_.WriteLog(L"Установка завершена за " + InstallRules::FormatSeconds(elapsed.count()) + L" с");
     } catch (const OperationCanceledException&) {
-        UndoAfterLog(L"Установка отменена, выполняется откат…");
+        LogThenUndo(L"Установка отменена, выполняется откат…");
         throw;
     } catch (const InstallFailedException&) {
         // A bad payload path or a locked file given up ends the run as well: without the rollback
@@ -138,7 +131,7 @@ InstallRecord InstallRun::Execute() {
     } catch (const std::exception& e) {
         const std::wstring message = MessageOf(e);
         const std::exception_ptr failure = std::current_exception();
-        UndoAfterLog(L"Ошибка: " + message);
+        LogThenUndo(L"Ошибка: " + message);
         throw InstallFailedException(message, failure);
     }
     journal_.Discard(system_);
@@ -176,7 +169,7 @@ void InstallRun::InstallEntries(const PayloadSource& source, const std::vector<c
         EnsureDirectory(folder);
         engine_.Report(0.05 + 0.85 * static_cast<double>(done) / static_cast<double>(total_), L"Копирование файлов",
                        entry->RelativePath);
-        Enter(InstallSteps::Entry);
+        EnterStep(InstallSteps::Entry);
         try {
             WriteEntry(*reader, *entry, target);
         } catch (const DirectoryNotFoundException&) {
@@ -187,7 +180,7 @@ void InstallRun::InstallEntries(const PayloadSource& source, const std::vector<c
             WriteEntry(*reader, *entry, target);
         }
         done += std::max<std::int64_t>(entry->Length, 0);
-        ListFile(entry->RelativePath);
+        ListInRecord(entry->RelativePath);
     }
 }
 
@@ -200,14 +193,14 @@ void InstallRun::EnsureDirectory(const std::wstring& directory) {
         return;
     }
     // Every folder made on the way is listed, so that clean-up and uninstall leave none behind.
-    for (const std::wstring& made : system_.CreateDirectories(directory)) {
+    system_.CreateDirectories(directory, [&](const std::wstring& made) {
         const std::optional<std::wstring> relative = InstallRules::RelativeInside(made, installDir_);
-        if (!relative || relative->starts_with(L"..")) continue;
+        if (!relative || relative->starts_with(L"..")) return;
         if (std::find(record_.Directories.begin(), record_.Directories.end(), *relative) == record_.Directories.end()) {
             record_.Directories.push_back(*relative);
             journal_.MadeInside(made);
         }
-    }
+    });
     knownDirectories_.insert(directory);
 }
 
@@ -224,6 +217,11 @@ void InstallRun::WriteEntry(EntryReader& reader, const PayloadEntry& entry, cons
             // call that makes the file is the only question asked of the disk.
             std::unique_ptr<InstallFile> file = system_.CreateNewFile(target);
             if (!file) {
+                // Refused as a folder, a file could only be reported as held by another program.
+                if (system_.DirectoryExists(target))
+                    throw InstallFailedException(L"На месте файла «" + entry.RelativePath +
+                                                 L"» находится папка с тем же именем: " + target +
+                                                 L". Удалите или переименуйте её и повторите установку.");
                 if (system_.FileExists(target)) {
                     if (!journal_.WroteFile(target)) {
                         system_.ThrowIfInUse(target);
@@ -257,8 +255,7 @@ void InstallRun::WriteEntry(EntryReader& reader, const PayloadEntry& entry, cons
     }
 }
 
-template <class Fill>
-void InstallRun::FillOrDelete(InstallFile& file, const std::wstring& path, Fill&& fill) {
+void InstallRun::FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill) {
     try {
         fill();
         file.Close();
@@ -281,7 +278,7 @@ void InstallRun::CopyEntry(EntryReader& reader, const PayloadEntry& entry, const
             if (piece.empty()) break;
             copied += static_cast<std::int64_t>(piece.size());
             if (copied > entry.Length) break;
-            Enter(InstallSteps::Piece);
+            EnterStep(InstallSteps::Piece);
             file.Write(piece);
         }
         // A source that delivers another length than it states is damaged: never install it cut short.
@@ -293,162 +290,6 @@ void InstallRun::CopyEntry(EntryReader& reader, const PayloadEntry& entry, const
     journal_.Wrote(target);
 }
 
-std::wstring InstallRun::DeployUninstaller() {
-    const std::wstring uninstaller = Path::Combine(installDir_, L"uninstall.exe");
-    const std::wstring program = system_.ExecutablePath();
-    if (program.empty() || !system_.FileExists(program)) {
-        engine_.WriteLog(L"Не удалось определить путь к установщику — деинсталлятор не скопирован");
-        return uninstaller;
-    }
-    try {
-        if (SameFullPath(program, uninstaller)) {
-            // Started from the installed uninstaller: it already is the copy and stays as it is.
-            ListFile(L"uninstall.exe");
-        } else {
-            CopyUninstaller(program, uninstaller);
-        }
-        CopySideManifest();
-        engine_.WriteLog(L"Деинсталлятор установлен");
-    } catch (const IOException& e) {
-        engine_.WriteLog(L"Не удалось скопировать деинсталлятор: " + e.Message());
-    }
-    return uninstaller;
-}
-
-void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller) {
-    const std::size_t movedBefore = journal_.MovedAsideCount();
-    // Whose uninstaller stays as ".old" once the run has succeeded: this product's or another's.
-    std::optional<bool> keptOurs;
-    // The payload's own uninstaller renamed to ".old": this run's file once the copy has succeeded.
-    // A copy that fails puts the earlier ".old" back, which a later clean-up must then leave alone.
-    bool wroteOld = false;
-    const std::wstring old = uninstaller + L".old";
-    try {
-        if (system_.FileExists(uninstaller)) {
-            // A payload's own "uninstall.exe" is this run's file.
-            const bool payloadOwn = journal_.WroteFile(uninstaller);
-            const bool ours = payloadOwn || EarlierInstallationListed(L"uninstall.exe");
-            if (ours && system_.FileExists(old) && !EarlierInstallationListed(L"uninstall.exe.old")) {
-                // The ".old" is another program's uninstaller, renamed when this product was first
-                // installed over it: it stays, and this product's earlier uninstaller is replaced
-                // without a copy kept.
-                if (payloadOwn)
-                    system_.DeleteFileIfExists(uninstaller);
-                else
-                    MoveAside(uninstaller);
-            } else {
-                // The older ".old" is kept aside until the run succeeds; the earlier uninstaller then
-                // stays as ".old".
-                if (system_.FileExists(old)) MoveAside(old);
-                MoveAsideAs(uninstaller, old, true);
-                // Under its new name too, so that a clean-up takes the payload's file away rather
-                // than putting it back as the earlier uninstaller.
-                wroteOld = payloadOwn;
-                keptOurs = ours;
-            }
-        }
-        const std::unique_ptr<ReadStream> program = system_.OpenForRead(source);
-        const std::unique_ptr<InstallFile> file = system_.ReplaceFile(uninstaller);
-        FillOrDelete(*file, uninstaller, [&] {
-            std::vector<std::byte> buffer(WritePieceSize);
-            for (;;) {
-                ThrowIfCancellationRequested(token_);
-                const std::size_t n = program->Read(buffer);
-                if (n == 0) break;
-                file->Write(std::span<const std::byte>(buffer.data(), n));
-            }
-        });
-    } catch (const IOException&) {
-        // Without a new copy the earlier uninstaller goes back in place, so the entry still works.
-        journal_.RestoreMovedAside(system_, movedBefore);
-        throw;
-    }
-    if (wroteOld) journal_.Wrote(old);
-    journal_.Wrote(uninstaller);
-    ListFile(L"uninstall.exe");
-    // This product's earlier uninstaller goes with the installation; another program's stays.
-    if (keptOurs == true) ListFile(L"uninstall.exe.old");
-    if (keptOurs == false) foreignOldUninstaller_ = true;
-}
-
-void InstallRun::CopySideManifest() {
-    const std::wstring folder = Path::GetDirectoryName(system_.ExecutablePath());
-    const std::wstring side = Path::Combine(folder, L"installer.json");
-    if (!system_.FileExists(side) || SameFullPath(folder, installDir_)) return;
-    const std::wstring target = Path::Combine(installDir_, L"installer.json");
-    const std::size_t movedBefore = journal_.MovedAsideCount();
-    if (system_.FileExists(target) && !journal_.WroteFile(target)) MoveAside(target);
-    try {
-        system_.CopyFile(side, target);
-    } catch (...) {
-        // The installed uninstaller reads this file as its manifest: the earlier copy goes back.
-        const std::exception_ptr failure = std::current_exception();
-        TryBestEffort([&] { system_.DeleteFileIfExists(target); });
-        journal_.RestoreMovedAside(system_, movedBefore);
-        std::rethrow_exception(failure);
-    }
-    journal_.Wrote(target);
-    ListFile(L"installer.json");
-}
-
-void InstallRun::CreateShortcuts(const std::wstring& uninstaller) {
-    const std::optional<std::wstring> main = InstallEngine::ResolveMainExecutable(manifest_, installDir_, system_);
-    const std::optional<std::wstring> icon = InstallEngine::ResolveIcon(manifest_, installDir_, system_);
-    if (!main) {
-        engine_.WriteLog(L"Основной исполняемый файл не задан — ярлыки не создаются");
-        return;
-    }
-    const std::wstring& name = manifest_.ProductName;
-    if (options_.DesktopShortcut) {
-        if (const auto desktop = system_.KnownFolderPath(options_.PerMachine ? FileSystem::KnownFolder::PublicDesktop
-                                                                             : FileSystem::KnownFolder::Desktop))
-            CreateShortcut(Path::Combine(*desktop, name + L".lnk"), *main, icon, std::nullopt);
-        else
-            engine_.WriteLog(L"Не удалось создать ярлык " + name + L".lnk: не найдена папка рабочего стола");
-    }
-    if (options_.StartMenuShortcut) {
-        const auto programs = system_.KnownFolderPath(options_.PerMachine ? FileSystem::KnownFolder::CommonPrograms
-                                                                          : FileSystem::KnownFolder::Programs);
-        if (!programs) {
-            engine_.WriteLog(L"Не удалось создать ярлык " + name + L".lnk: не найдена папка меню «Пуск»");
-            return;
-        }
-        const std::wstring folder = Path::Combine(*programs, manifest_.EffectiveStartMenuFolder());
-        record_.StartMenuDirectory = folder;
-        if (!system_.DirectoryExists(folder)) journal_.MadeStartMenuFolder(folder);
-        CreateShortcut(Path::Combine(folder, name + L".lnk"), *main, icon, std::nullopt);
-        CreateShortcut(Path::Combine(folder, L"Удалить " + name + L".lnk"), uninstaller, std::nullopt,
-                       std::wstring(L"--uninstall"));
-    }
-}
-
-void InstallRun::CreateShortcut(const std::wstring& linkPath, const std::wstring& target,
-                                const std::optional<std::wstring>& icon, const std::optional<std::wstring>& arguments) {
-    const std::wstring description = manifest_.Tagline ? *manifest_.Tagline : manifest_.ProductName;
-    const std::size_t movedBefore = journal_.MovedAsideCount();
-    // A shell link that cannot be saved fails as an HResultException (an InvalidOperationException).
-    const auto absorbs = [](const std::exception& e) {
-        return IsBestEffortFailure(e) || dynamic_cast<const InvalidOperationException*>(&e) != nullptr;
-    };
-    TryBestEffort(
-        [&] {
-            if (system_.FileExists(linkPath) && !journal_.WroteFile(linkPath)) MoveAside(linkPath);
-            Enter(InstallSteps::Link);
-            system_.CreateShortcut(linkPath, target, Path::GetDirectoryName(target), description, icon, arguments);
-            record_.Shortcuts.push_back(linkPath);
-            journal_.MadeShortcut(linkPath);
-            engine_.WriteLog(L"Создан ярлык: " + linkPath);
-        },
-        absorbs,
-        [&](const std::exception& failure) {
-            // The run goes on without this link: the earlier one stays where it was, since only a
-            // successful save replaces it.
-            journal_.RestoreMovedAside(system_, movedBefore);
-            engine_.WriteLog(L"Не удалось создать ярлык " + std::wstring(Path::GetFileName(linkPath)) + L": " +
-                             MessageOf(failure));
-        });
-}
-
 void InstallRun::AddToPath() {
     record_.PathEntryAdded = system_.AddPathEntry(installDir_, options_.PerMachine);
     if (!record_.PathEntryAdded) return;
@@ -456,59 +297,12 @@ void InstallRun::AddToPath() {
     engine_.WriteLog(L"Каталог добавлен в переменную PATH");
 }
 
-bool InstallRun::EarlierRecordAddedPath() const {
-    // An update finds the entry that the earlier installation added; it stays the product's, so
-    // that the uninstall still takes it away.
-    return earlierRecord_ && earlierRecord_->PathEntryAdded && earlierRecord_->PerMachine == options_.PerMachine;
-}
-
-bool InstallRun::EarlierInstallationListed(std::wstring_view file) const {
-    if (!earlierRecord_ || !Text::EqualsIgnoreCase(earlierRecord_->ProductId, manifest_.ProductId)) return false;
-    return std::any_of(earlierRecord_->Files.begin(), earlierRecord_->Files.end(),
-                       [&](const std::wstring& listed) { return Text::EqualsIgnoreCase(listed, file); });
-}
-
-std::optional<InstallRecord> InstallRun::LoadEarlierRecord() const {
-    try {
-        std::optional<InstallRecord> earlier = system_.LoadRecord(installDir_);
-        if (earlier && PathVariable::SamePath(earlier->InstallDir, installDir_)) return earlier;
-    } catch (const Exception&) {
-    }
-    return std::nullopt;
-}
-
-void InstallRun::AdoptEarlierRecord() {
-    if (!earlierRecord_) return;
-    // What an earlier version put here and this one does not replace stays on the disk; listing it
-    // lets the uninstall take it away as well. Only what still lies inside the directory is taken.
-    for (const std::wstring& file : earlierRecord_->Files) {
-        // Another program's uninstaller now lies where this product's earlier one was.
-        if (foreignOldUninstaller_ && Text::EqualsIgnoreCase(file, L"uninstall.exe.old")) continue;
-        if (InstallRules::IsSafeRelativePath(file) && system_.FileExists(Path::Combine(installDir_, file)))
-            ListFile(file);
-    }
-    for (const std::wstring& directory : earlierRecord_->Directories)
-        if (InstallRules::IsSafeRelativePath(directory) &&
-            system_.DirectoryExists(Path::Combine(installDir_, directory)) &&
-            std::find(record_.Directories.begin(), record_.Directories.end(), directory) == record_.Directories.end())
-            record_.Directories.push_back(directory);
-    for (const std::wstring& link : earlierRecord_->Shortcuts) {
-        const bool listed = std::any_of(record_.Shortcuts.begin(), record_.Shortcuts.end(),
-                                        [&](const std::wstring& s) { return Text::EqualsIgnoreCase(s, link); });
-        if (!listed && Text::EndsWithIgnoreCase(link, L".lnk") && system_.FileExists(link))
-            record_.Shortcuts.push_back(link);
-    }
-    for (const std::wstring& parent : earlierRecord_->ParentDirectories) {
-        const bool listed = std::any_of(record_.ParentDirectories.begin(), record_.ParentDirectories.end(),
-                                        [&](const std::wstring& p) { return SameFullPath(p, parent); });
-        if (!listed && InstallRules::IsInside(installDir_, parent) && system_.DirectoryExists(parent))
-            record_.ParentDirectories.push_back(parent);
-    }
-    // Also when this run did not ask for PATH: the entry stays on the machine all the same.
-    if (EarlierRecordAddedPath()) record_.PathEntryAdded = true;
-    if (!record_.StartMenuDirectory && earlierRecord_->StartMenuDirectory &&
-        system_.DirectoryExists(*earlierRecord_->StartMenuDirectory))
-        record_.StartMenuDirectory = earlierRecord_->StartMenuDirectory;
+void InstallRun::RefuseClashingNames(const PayloadSource& source) const {
+    std::vector<std::wstring> paths;
+    paths.reserve(source.Entries().size());
+    for (const PayloadEntry& entry : source.Entries()) paths.push_back(entry.RelativePath);
+    if (const auto clash = PayloadNames::FindClash(paths))
+        throw InstallFailedException(PayloadNames::ClashMessage(*clash));
 }
 
 void InstallRun::SaveRecord() {
@@ -547,11 +341,11 @@ void InstallRun::MoveAsideAs(const std::wstring& path, const std::wstring& aside
     journal_.MovedAsideTo(path, aside, keepOnSuccess);
 }
 
-void InstallRun::ListFile(const std::wstring& relative) {
+void InstallRun::ListInRecord(const std::wstring& relative) {
     if (listed_.insert(relative).second) record_.Files.push_back(relative);
 }
 
-void InstallRun::UndoAfterLog(const std::wstring& line) {
+void InstallRun::LogThenUndo(const std::wstring& line) {
     // A log subscriber that fails here (a log file that cannot be written, a journal that throws)
     // must not keep the machine from being put back: the run's own failure is what is reported.
     try {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,13 @@ public:
     InstallRecord Execute();
 
 private:
-    void Enter(std::wstring_view step);
+    // Files are written in pieces of this size (an entry's straight from its decoded block): few
+    // enough calls that each costs next to nothing beside its bytes (under Wine every call is also a
+    // trip to the server), and a quarter of a block, so a cancellation is seen within one.
+    static constexpr std::size_t WritePieceSize = 1024 * 1024;
+
+    // Hands the step's name to the engine's step hook, if any.
+    void EnterStep(std::wstring_view step);
     // The record keeps these texts, and a strict JSON reader takes no unpaired surrogate back: such
     // a record could never be loaded again, so the installation could not be found for removal.
     void RefuseUnreadableRecordTexts() const;
@@ -35,8 +42,7 @@ private:
     void CopyEntry(EntryReader& reader, const PayloadEntry& entry, const std::wstring& target, InstallFile& file);
     // Runs fill, then closes the file; a failure closes it and deletes what was written, so that
     // no partial file is left behind (it would look installed but is not), and is rethrown.
-    template <class Fill>
-    void FillOrDelete(InstallFile& file, const std::wstring& path, Fill&& fill);
+    void FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill);
     std::wstring DeployUninstaller();
     void CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller);
     void CopySideManifest();
@@ -47,7 +53,11 @@ private:
     bool EarlierRecordAddedPath() const;
     // Whether the earlier installation of this product in the directory lists the file.
     bool EarlierInstallationListed(std::wstring_view file) const;
+    // The record of this product's earlier installation in the directory; a record of another
+    // product there refuses the run before anything is changed.
     std::optional<InstallRecord> LoadEarlierRecord() const;
+    // Two payload paths that name one file on Windows would install as one, the other lost.
+    void RefuseClashingNames(const PayloadSource& source) const;
     // Lists what the earlier installation's record names and this run left in place.
     void AdoptEarlierRecord();
     void SaveRecord();
@@ -60,9 +70,10 @@ private:
     // Moves an existing file aside; the journal moves it back if the run is undone.
     void MoveAside(const std::wstring& path);
     void MoveAsideAs(const std::wstring& path, const std::wstring& aside, bool keepOnSuccess);
-    void ListFile(const std::wstring& relative);
+    // Adds the relative path to the record's file list, once.
+    void ListInRecord(const std::wstring& relative);
     // Logs the line, then undoes the run whether or not the log took it.
-    void UndoAfterLog(const std::wstring& line);
+    void LogThenUndo(const std::wstring& line);
 
     InstallEngine& engine_;
     InstallSystem& system_;

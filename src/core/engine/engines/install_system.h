@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,10 +18,10 @@
 #include "core/common/cancellation.h"
 #include "core/common/file_system.h"
 #include "core/common/read_stream.h"
+#include "core/engine/platform/uninstall_registry.h"
 #include "core/model/install_record.h"
 #include "core/model/locking_process.h"
 #include "core/payload/payload_source.h"
-#include "install_entry_backup.h"
 
 namespace Ravenquill::Core {
 
@@ -45,8 +46,9 @@ public:
 
     virtual bool FileExists(const std::wstring& path) = 0;
     virtual bool DirectoryExists(const std::wstring& path) = 0;
-    // Creates the directory and its missing parents; the directories made, outermost first.
-    virtual std::vector<std::wstring> CreateDirectories(const std::wstring& path) = 0;
+    // Creates the directory and its missing parents, outermost first, handing each one made to
+    // `made` as soon as it exists: a level that fails leaves those above it known to the caller.
+    virtual void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) = 0;
     // The names of the files directly in the folder that match the pattern ("*.exe").
     virtual std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) = 0;
     // The file created only where no file or folder of that name is; none when one is.
@@ -59,6 +61,8 @@ public:
     virtual void SetNormalAttributes(const std::wstring& path) = 0;
     // Moves within one volume; fails when the target exists.
     virtual void MoveFile(const std::wstring& from, const std::wstring& to) = 0;
+    // Moves within one volume in one step that replaces whatever file the target names.
+    virtual void MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
     // Copies a whole file, replacing the target.
     virtual void CopyFile(const std::wstring& from, const std::wstring& to) = 0;
     // Deletes the file; nothing when no file is there.
@@ -83,12 +87,12 @@ public:
     virtual bool AddPathEntry(const std::wstring& dir, bool machine) = 0;
     virtual void RemovePathEntry(const std::wstring& dir, bool machine) = 0;
 
-    // The product's uninstall entry as it is (UninstallEntryBackup::Read), put back as it was
+    // The product's uninstall entry as it is (UninstallRegistry::Save), put back as it was
     // (Restore), written for the installation (UninstallRegistry::Write) and deleted.
-    virtual std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                           bool machine) = 0;
+    virtual std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                             bool machine) = 0;
     virtual void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                                       const UninstallEntryBackup::Values& values) = 0;
+                                       const UninstallRegistry::SavedValues& values) = 0;
     virtual void WriteUninstallEntry(const InstallRecord& record, const std::wstring& uninstaller,
                                      std::int64_t totalBytes, const std::optional<std::wstring>& icon,
                                      const std::optional<std::wstring>& website) = 0;

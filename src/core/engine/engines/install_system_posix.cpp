@@ -13,7 +13,9 @@ public:
     std::wstring ExecutablePath() override { return {}; }
     bool FileExists(const std::wstring&) override { return false; }
     bool DirectoryExists(const std::wstring&) override { return false; }
-    std::vector<std::wstring> CreateDirectories(const std::wstring&) override { Unsupported(); }
+    void CreateDirectories(const std::wstring&, const std::function<void(const std::wstring&)>&) override {
+        Unsupported();
+    }
     std::vector<std::wstring> ListFiles(const std::wstring&, const std::wstring&) override { return {}; }
     std::unique_ptr<InstallFile> CreateNewFile(const std::wstring&) override { Unsupported(); }
     std::unique_ptr<InstallFile> ReplaceFile(const std::wstring&) override { Unsupported(); }
@@ -21,6 +23,7 @@ public:
     void ThrowIfInUse(const std::wstring&) override { Unsupported(); }
     void SetNormalAttributes(const std::wstring&) override { Unsupported(); }
     void MoveFile(const std::wstring&, const std::wstring&) override { Unsupported(); }
+    void MoveFileReplacing(const std::wstring&, const std::wstring&) override { Unsupported(); }
     void CopyFile(const std::wstring&, const std::wstring&) override { Unsupported(); }
     void DeleteFileIfExists(const std::wstring&) override { Unsupported(); }
     void DeleteDirectoryIfEmpty(const std::wstring&) override { Unsupported(); }
@@ -34,10 +37,10 @@ public:
     }
     bool AddPathEntry(const std::wstring&, bool) override { Unsupported(); }
     void RemovePathEntry(const std::wstring&, bool) override { Unsupported(); }
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring&, bool) override {
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring&, bool) override {
         return std::nullopt;
     }
-    void RestoreUninstallEntry(const std::wstring&, bool, const UninstallEntryBackup::Values&) override {
+    void RestoreUninstallEntry(const std::wstring&, bool, const UninstallRegistry::SavedValues&) override {
         Unsupported();
     }
     void WriteUninstallEntry(const InstallRecord&, const std::wstring&, std::int64_t,

@@ -28,8 +28,8 @@ public:
 
     bool FileExists(const std::wstring& path) override { return FileSystem::FileExists(path); }
     bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
-    std::vector<std::wstring> CreateDirectories(const std::wstring& path) override {
-        return FileSystem::CreateDirectories(path);
+    void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {
+        FileSystem::CreateDirectories(path, made);
     }
     std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) override {
         return FileSystem::ListFiles(directory, pattern);
@@ -46,6 +46,9 @@ public:
     void ThrowIfInUse(const std::wstring& path) override { FileSystem::ThrowIfInUse(path); }
     void SetNormalAttributes(const std::wstring& path) override { FileSystem::SetNormalAttributes(path); }
     void MoveFile(const std::wstring& from, const std::wstring& to) override { FileSystem::MoveFileTo(from, to); }
+    void MoveFileReplacing(const std::wstring& from, const std::wstring& to) override {
+        FileSystem::MoveFileReplacing(from, to);
+    }
     void CopyFile(const std::wstring& from, const std::wstring& to) override { FileSystem::CopyFileTo(from, to); }
     void DeleteFileIfExists(const std::wstring& path) override { FileSystem::DeleteFileIfExists(path); }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override { FileSystem::DeleteDirectoryIfEmpty(path); }
@@ -69,13 +72,13 @@ public:
     bool AddPathEntry(const std::wstring& dir, bool machine) override { return PathVariable::Add(dir, machine); }
     void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
 
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                   bool machine) override {
-        return UninstallEntryBackup::Read(productId, machine);
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                     bool machine) override {
+        return UninstallRegistry::Save(productId, machine);
     }
     void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                               const UninstallEntryBackup::Values& values) override {
-        UninstallEntryBackup::Restore(productId, machine, values);
+                               const UninstallRegistry::SavedValues& values) override {
+        UninstallRegistry::Restore(productId, machine, values);
     }
     void WriteUninstallEntry(const InstallRecord& record, const std::wstring& uninstaller, std::int64_t totalBytes,
                              const std::optional<std::wstring>& icon,

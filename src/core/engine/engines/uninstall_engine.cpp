@@ -26,6 +26,10 @@ constexpr wchar_t NotAFolderName[] = L"Название продукта не м
 constexpr wchar_t BadInstallDir[] = L"Запись об установке повреждена: каталог установки не указан полным путём.";
 constexpr wchar_t EntryOfAnotherFolder[] =
     L"Запись в списке установленных программ относится к установке в другом каталоге.";
+constexpr wchar_t EntryOfNoFolder[] =
+    L"Запись в списке установленных программ не указывает каталог этой установки, поэтому оставлена.";
+constexpr wchar_t OutsideShortcutFolders[] = L"Ярлык находится вне папок рабочего стола и меню «Пуск».";
+constexpr wchar_t OutsideStartMenu[] = L"Папка находится вне меню «Пуск».";
 constexpr wchar_t NoRightsForEntry[] =
     L"Недостаточно прав, чтобы удалить программу из списка установленных. Запустите удаление от имени "
     L"администратора.";
@@ -43,11 +47,7 @@ std::wstring RunningExecutable() {
 // or that the system cannot resolve: it names no folder to compare with.
 std::optional<bool> NamesFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
     if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return std::nullopt;
-    try {
-        if (UninstallRules::NamesSameDirectory(Path::GetFullPath(path), fullFolder)) return true;
-    } catch (const ArgumentException&) {
-        return std::nullopt;
-    }
+    if (Path::SameFullPath(path, fullFolder)) return true;
     return system.IsSameDirectory(path, fullFolder);
 }
 
@@ -91,14 +91,25 @@ std::optional<InstallRecord> ReadRecordOf(const std::wstring& candidate) {
 class UninstallEngine::Run {
 public:
     Run(UninstallEngine& engine, const InstallRecord& record, CancellationToken token)
-        : engine_(engine), system_(*engine.system_), record_(record), token_(std::move(token)) {}
+        : engine_(engine),
+          system_(*engine.system_),
+          record_(record),
+          token_(std::move(token)),
+          ownProductName_(engine.productName_) {}
 
     void Execute(bool keepUserData);
 
 private:
+    // Whose the product's entry in one hive is.
+    enum class EntryOwner { NoEntry, ThisFolder, AnotherFolder, NoFolder };
+    EntryOwner OwnerOfEntry(bool machine);
     bool ScopeOfThisInstallation();
-    // Empty when the hive has no entry, or one whose location cannot be compared with this folder.
-    std::optional<bool> EntryNamesThisFolder(bool machine);
+    // The desktop and Start-menu programs folders of this installation's scope: the only places
+    // where its links and Start-menu folder may be. None where the system has no such folder.
+    std::optional<std::wstring> ScopeFolder(FileSystem::KnownFolder perUser, FileSystem::KnownFolder perMachine);
+    // The full form of a recorded absolute path when it lies strictly inside the folder and no
+    // folder on the way is a link; none otherwise.
+    std::optional<std::wstring> InsideScopeFolder(const std::optional<std::wstring>& folder, const std::wstring& path);
     void RemoveShortcuts();
     void RemoveStartMenuFolder();
     void RemoveFiles();
@@ -141,19 +152,22 @@ private:
         engine_.WriteLog(L"Пропущено (" + label + L"): " + message);
     }
 
-    // True when a folder between the install directory and the path is a junction or a link, so
-    // the path names something outside the installation.
-    bool PassesThroughLink(const std::wstring& fullPath);
+    // True when a folder between the base folder (the install directory unless given) and the
+    // path is a junction or a link, so the path names something outside it.
+    bool PassesThroughLink(const std::wstring& fullPath) { return PassesThroughLink(installDir_, fullPath); }
+    bool PassesThroughLink(const std::wstring& base, const std::wstring& fullPath);
 
     UninstallEngine& engine_;
     UninstallSystem& system_;
     const InstallRecord& record_;
     CancellationToken token_;
+    // The running program's product name: it alone names the user's data folder.
+    const std::wstring& ownProductName_;
     std::wstring installDir_;
     // The scope whose entry and PATH this run removes: the hive that lists this folder.
     bool perMachine_ = false;
-    // The entry of that scope lists another folder: it is the entry of the installation there.
-    bool entryOfAnotherFolder_ = false;
+    // Whose the entry of that scope is: only one that names this folder is removed.
+    EntryOwner entryOwner_ = EntryOwner::NoEntry;
     std::unordered_map<std::wstring, bool> linkedFolders_;
 };
 
@@ -193,7 +207,14 @@ void UninstallEngine::Run::Execute(bool keepUserData) {
     engine_.WriteLog(L"Удаление завершено");
 }
 
+// The record is a file that its installation's users may edit, and the uninstall may run with
+// more rights than they have: a link is deleted only where the installation makes its links.
 void UninstallEngine::Run::RemoveShortcuts() {
+    if (record_.Shortcuts.empty()) return;
+    const std::optional<std::wstring> desktop =
+        ScopeFolder(FileSystem::KnownFolder::Desktop, FileSystem::KnownFolder::PublicDesktop);
+    const std::optional<std::wstring> programs =
+        ScopeFolder(FileSystem::KnownFolder::Programs, FileSystem::KnownFolder::CommonPrograms);
     for (const std::wstring& shortcut : record_.Shortcuts) {
         ThrowIfCancellationRequested(token_);
         const std::wstring label = L"ярлык " + std::wstring(Path::GetFileName(shortcut));
@@ -201,7 +222,13 @@ void UninstallEngine::Run::RemoveShortcuts() {
             Skip(label, NotAShortcut);
             continue;
         }
-        RunOrSkip([&] { system_.DeleteFileIfExists(shortcut); }, label);
+        std::optional<std::wstring> link = InsideScopeFolder(desktop, shortcut);
+        if (!link) link = InsideScopeFolder(programs, shortcut);
+        if (!link) {
+            Skip(label, OutsideShortcutFolders);
+            continue;
+        }
+        RunOrSkip([&] { system_.DeleteFileIfExists(*link); }, label);
     }
 }
 
@@ -213,7 +240,38 @@ void UninstallEngine::Run::RemoveStartMenuFolder() {
         Skip(label, NotAFullPath);
         return;
     }
-    RunOrSkip([&] { system_.DeleteDirectoryIfEmpty(folder); }, label);
+    const std::optional<std::wstring> inside = InsideScopeFolder(
+        ScopeFolder(FileSystem::KnownFolder::Programs, FileSystem::KnownFolder::CommonPrograms), folder);
+    if (!inside) {
+        Skip(label, OutsideStartMenu);
+        return;
+    }
+    RunOrSkip([&] { system_.DeleteDirectoryIfEmpty(*inside); }, label);
+}
+
+std::optional<std::wstring> UninstallEngine::Run::ScopeFolder(FileSystem::KnownFolder perUser,
+                                                              FileSystem::KnownFolder perMachine) {
+    std::optional<std::wstring> folder = system_.KnownFolderPath(perMachine_ ? perMachine : perUser);
+    if (!folder || !UninstallRules::IsFullyQualified(*folder)) return std::nullopt;
+    try {
+        return std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(*folder)));
+    } catch (const ArgumentException&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::wstring> UninstallEngine::Run::InsideScopeFolder(const std::optional<std::wstring>& folder,
+                                                                    const std::wstring& path) {
+    if (!folder) return std::nullopt;
+    std::wstring full;
+    try {
+        // The full form: a ".." step must not lead out of the folder.
+        full = Path::GetFullPath(path);
+    } catch (const ArgumentException&) {
+        return std::nullopt;
+    }
+    if (!InstallRules::IsInside(full, *folder) || PassesThroughLink(*folder, full)) return std::nullopt;
+    return full;
 }
 
 void UninstallEngine::Run::RemoveFiles() {
@@ -260,18 +318,23 @@ void UninstallEngine::Run::RemoveDirectories() {
 // installation's scope; the record decides only where no entry names it.
 bool UninstallEngine::Run::ScopeOfThisInstallation() {
     if (!UninstallRegistry::IsEntryName(record_.ProductId)) return record_.PerMachine;
-    const std::optional<bool> recorded = EntryNamesThisFolder(record_.PerMachine);
-    if (recorded == true) return record_.PerMachine;
-    if (EntryNamesThisFolder(!record_.PerMachine) == true) return !record_.PerMachine;
-    // Removing a copied or stale folder must not unlist the real installation elsewhere.
-    entryOfAnotherFolder_ = recorded == false;
+    entryOwner_ = OwnerOfEntry(record_.PerMachine);
+    if (entryOwner_ == EntryOwner::ThisFolder) return record_.PerMachine;
+    if (OwnerOfEntry(!record_.PerMachine) == EntryOwner::ThisFolder) {
+        entryOwner_ = EntryOwner::ThisFolder;
+        return !record_.PerMachine;
+    }
     return record_.PerMachine;
 }
 
-std::optional<bool> UninstallEngine::Run::EntryNamesThisFolder(bool machine) {
-    const std::optional<std::wstring> location = system_.InstalledLocationIn(record_.ProductId, machine);
-    if (!location) return std::nullopt;
-    return NamesFolder(*location, installDir_, system_);
+UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine) {
+    if (const std::optional<std::wstring> location = system_.InstalledLocationIn(record_.ProductId, machine)) {
+        const std::optional<bool> names = NamesFolder(*location, installDir_, system_);
+        if (names == true) return EntryOwner::ThisFolder;
+        if (names == false) return EntryOwner::AnotherFolder;
+        return EntryOwner::NoFolder;
+    }
+    return system_.UninstallEntryExists(record_.ProductId, machine) ? EntryOwner::NoFolder : EntryOwner::NoEntry;
 }
 
 void UninstallEngine::Run::RemovePathEntry() {
@@ -288,8 +351,11 @@ void UninstallEngine::Run::RemoveUninstallEntry() {
         Skip(label, NoProductId);
         return;
     }
-    if (entryOfAnotherFolder_) {
-        Skip(label, EntryOfAnotherFolder);
+    // Removing a copied or stale folder must not unlist the real installation elsewhere, and an
+    // entry that names no folder may be another program's that happens to share the id.
+    if (entryOwner_ == EntryOwner::NoEntry) return;
+    if (entryOwner_ != EntryOwner::ThisFolder) {
+        Skip(label, entryOwner_ == EntryOwner::AnotherFolder ? EntryOfAnotherFolder : EntryOfNoFolder);
         return;
     }
     RunNeedingRights([&] { system_.DeleteUninstallEntry(record_.ProductId, perMachine_); }, label, NoRightsForEntry);
@@ -313,13 +379,21 @@ void UninstallEngine::Run::RemoveRecordFolder() {
 
 void UninstallEngine::Run::RemoveUserData() {
     const std::wstring label = L"пользовательские данные";
-    if (!UninstallRules::IsUserDataFolderName(record_.ProductName)) {
+    // The running program names its own data folder: a name edited into the record (another
+    // product's, or "Microsoft") must not choose which of the user's folders goes.
+    if (!Text::EqualsIgnoreCase(record_.ProductName, ownProductName_)) {
+        Skip(label, L"Название продукта в записи об установке («" + record_.ProductName +
+                        L"») не совпадает с названием этой программы («" + ownProductName_ +
+                        L"»), поэтому папка с данными оставлена.");
+        return;
+    }
+    if (!UninstallRules::IsUserDataFolderName(ownProductName_)) {
         Skip(label, NotAFolderName);
         return;
     }
-    const std::optional<std::wstring> roaming = system_.RoamingAppData();
+    const std::optional<std::wstring> roaming = system_.KnownFolderPath(FileSystem::KnownFolder::RoamingAppData);
     if (!roaming || roaming->empty()) return;
-    const std::wstring folder = Path::Combine(*roaming, record_.ProductName);
+    const std::wstring folder = Path::Combine(*roaming, ownProductName_);
     if (!system_.DirectoryExists(folder)) return;
     if (system_.IsLinkedDirectory(folder)) {
         Skip(label, ThroughLink);
@@ -328,8 +402,8 @@ void UninstallEngine::Run::RemoveUserData() {
     RunOrSkip([&] { system_.DeleteTree(folder); }, label);
 }
 
-bool UninstallEngine::Run::PassesThroughLink(const std::wstring& fullPath) {
-    for (const std::wstring& folder : UninstallRules::FoldersBetween(installDir_, fullPath)) {
+bool UninstallEngine::Run::PassesThroughLink(const std::wstring& base, const std::wstring& fullPath) {
+    for (const std::wstring& folder : UninstallRules::FoldersBetween(base, fullPath)) {
         auto [known, inserted] = linkedFolders_.try_emplace(folder, false);
         if (inserted) known->second = system_.IsLinkedDirectory(folder);
         if (known->second) return true;
@@ -337,9 +411,10 @@ bool UninstallEngine::Run::PassesThroughLink(const std::wstring& fullPath) {
     return false;
 }
 
-UninstallEngine::UninstallEngine() : UninstallEngine(MachineUninstallSystem()) {}
+UninstallEngine::UninstallEngine(const InstallManifest& running) : UninstallEngine(running, MachineUninstallSystem()) {}
 
-UninstallEngine::UninstallEngine(std::shared_ptr<UninstallSystem> system) : system_(std::move(system)) {}
+UninstallEngine::UninstallEngine(const InstallManifest& running, std::shared_ptr<UninstallSystem> system)
+    : system_(std::move(system)), productName_(running.ProductName) {}
 
 std::optional<FoundInstallation> UninstallEngine::FindInstallation(const InstallManifest& manifest,
                                                                    const std::optional<std::wstring>& explicitDir) {
@@ -355,7 +430,10 @@ std::optional<FoundInstallation> UninstallEngine::FindInstallation(const Install
         registered = system.FindInstalledLocation(manifest.ProductId);
     for (const std::wstring& candidate :
          UninstallRules::InstallationCandidates(explicitDir, ExecutableDirectory(), registered)) {
-        if (std::optional<InstallRecord> record = ReadRecordOf(candidate)) {
+        std::optional<InstallRecord> record = ReadRecordOf(candidate);
+        // Another product's installation is not this program's to remove, whatever folder holds it.
+        if (record && !Text::EqualsIgnoreCase(record->ProductId, manifest.ProductId)) continue;
+        if (record) {
             AnchorToFoundFolder(*record, candidate, system);
             return FoundInstallation{std::move(*record), candidate};
         }

@@ -30,11 +30,13 @@ public:
     // Every completed run lasts at least this long, so the progress page can be read.
     static constexpr std::chrono::milliseconds MinimumDuration{1200};
 
-    UninstallEngine();
-    explicit UninstallEngine(std::shared_ptr<UninstallSystem> system);
+    // The running program's manifest: the product whose installation this engine removes.
+    explicit UninstallEngine(const InstallManifest& running);
+    UninstallEngine(const InstallManifest& running, std::shared_ptr<UninstallSystem> system);
 
     // The explicit directory, the executable's folder, then the registered install location; the
-    // first whose record loads wins, and a record file that is there but cannot be read fails the
+    // first that holds a record of the manifest's product wins (another product's record is passed
+    // over), and a record file that is there but cannot be read fails the
     // search with a message that says so (an input/output failure, or access denied, as the
     // platform's was). A record whose install directory names another folder than the one it was
     // found in (a copied or moved installation, a hand-made record) comes back with the found
@@ -66,6 +68,7 @@ private:
     class Run;
 
     std::shared_ptr<UninstallSystem> system_;
+    std::wstring productName_;
 };
 
 }  // namespace Ravenquill::Core

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/common/cancellation.h"
+#include "core/common/file_system.h"
 
 namespace Ravenquill::Core {
 
@@ -39,8 +40,9 @@ public:
     // The install location that the product's entry in one hive names, if that hive has one.
     virtual std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) = 0;
 
-    // The current user's roaming application-data folder; none when the system has none.
-    virtual std::optional<std::wstring> RoamingAppData() = 0;
+    // The known folder's path (the roaming application data, the desktop and Start-menu programs
+    // folders of either scope); none when the system has none.
+    virtual std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) = 0;
 
     // Waits, ending with OperationCanceledException when the token is cancelled meanwhile.
     virtual void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) = 0;

@@ -20,7 +20,7 @@ public:
     bool UninstallEntryExists(const std::wstring&, bool) override { return false; }
     std::optional<std::wstring> FindInstalledLocation(const std::wstring&) override { return std::nullopt; }
     std::optional<std::wstring> InstalledLocationIn(const std::wstring&, bool) override { return std::nullopt; }
-    std::optional<std::wstring> RoamingAppData() override { return std::nullopt; }
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder) override { return std::nullopt; }
     void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }
 };
 

@@ -47,11 +47,7 @@ public:
     }
 
     bool UninstallEntryExists(const std::wstring& productId, bool machine) override {
-        const std::wstring path = UninstallRegistry::EntryKeyPath(productId);
-        UniqueHKey key;
-        const LSTATUS status = RegOpenKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0,
-                                             KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put());
-        return status != ERROR_FILE_NOT_FOUND;
+        return UninstallRegistry::Exists(productId, machine);
     }
 
     std::optional<std::wstring> FindInstalledLocation(const std::wstring& productId) override {
@@ -64,8 +60,8 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::wstring> RoamingAppData() override {
-        return FileSystem::KnownFolderPath(FileSystem::KnownFolder::RoamingAppData);
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
+        return FileSystem::KnownFolderPath(folder);
     }
 
     void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }

@@ -4,6 +4,7 @@
 // machine) or HKEY_CURRENT_USER (per user), always in the 64-bit view. A product id that is blank
 // or holds '\' is refused with ArgumentException before any key is opened (FindInstalled finds no
 // entry for it), so no call ever touches the list key itself or another program's entry.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,6 +71,25 @@ void Write(const InstallRecord& record, const std::wstring& uninstallerPath, std
 // process may not open for writing is left alone without a report; a failure after it was opened
 // reaches the caller (access denied as UnauthorizedAccessException, others as IOException).
 void Delete(const std::wstring& productId, bool perMachine);
+
+// Whether the product's entry exists in the hive (Windows); one that this process may not read
+// counts as there.
+bool Exists(const std::wstring& productId, bool perMachine);
+
+// The entry's values exactly as they are stored, kept before an installation writes the entry so
+// that a failed or cancelled update can put the earlier entry back value by value.
+struct SavedValue {
+    std::wstring Name;
+    std::uint32_t Type = 0;
+    std::vector<std::byte> Data;
+};
+using SavedValues = std::vector<SavedValue>;
+
+// Windows: the values of the entry in the hive of the scope; none when there is no entry or the id
+// can name none. Subkeys are not kept: the installer writes none.
+std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine);
+// Windows: makes the entry hold exactly these values again (it is created when missing).
+void Restore(const std::wstring& productId, bool perMachine, const SavedValues& values);
 
 // Windows: the entry of one hive (the machine's for perMachine, else the user's) when it has an
 // InstallLocation that is a non-blank string; none for an id that cannot name an entry, and none

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -96,6 +97,65 @@ void Delete(const std::wstring& productId, bool perMachine) {
     if (status == ERROR_SUCCESS) return;
     if (status == ERROR_ACCESS_DENIED) ThrowWin32Error(ERROR_ACCESS_DENIED, keyPath);
     throw IOException(Win32ErrorMessage(static_cast<DWORD>(status)) + L" : " + keyPath, static_cast<DWORD>(status));
+}
+
+bool Exists(const std::wstring& productId, bool perMachine) {
+    if (!IsEntryName(productId)) return false;
+    UniqueHKey key;
+    const LSTATUS status = RegOpenKeyExW(Hive(perMachine), EntryKeyPath(productId).c_str(), 0,
+                                         KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put());
+    return status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND;
+}
+
+std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine) {
+    if (!IsEntryName(productId)) return std::nullopt;
+    const std::wstring path = EntryKeyPath(productId);
+    UniqueHKey key;
+    const LSTATUS opened = RegOpenKeyExW(Hive(perMachine), path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.put());
+    if (opened == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    ThrowIfRegistryFailed(opened, path);
+    DWORD count = 0, longestName = 0, longestData = 0;
+    ThrowIfRegistryFailed(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                           &longestName, &longestData, nullptr, nullptr),
+                          path);
+    SavedValues values;
+    std::wstring name(longestName + 1, L'\0');
+    std::vector<std::byte> data(longestData + 1);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataLength = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        const LSTATUS status = RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(data.data()), &dataLength);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        ThrowIfRegistryFailed(status, path);
+        values.push_back(SavedValue{name.substr(0, nameLength), type,
+                                    std::vector<std::byte>(data.begin(), data.begin() + dataLength)});
+    }
+    return values;
+}
+
+void Restore(const std::wstring& productId, bool perMachine, const SavedValues& values) {
+    if (!IsEntryName(productId)) return;
+    const std::wstring path = EntryKeyPath(productId);
+    UniqueHKey key;
+    ThrowIfRegistryFailed(RegCreateKeyExW(Hive(perMachine), path.c_str(), 0, nullptr, 0,
+                                          KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
+                          path);
+    // Values the failed run added go first; deleting while enumerating would skip some.
+    if (const std::optional<SavedValues> now = Save(productId, perMachine)) {
+        for (const SavedValue& value : *now) {
+            const bool earlier = std::any_of(values.begin(), values.end(), [&](const SavedValue& v) {
+                return Text::EqualsIgnoreCase(v.Name, value.Name);
+            });
+            if (!earlier) ThrowIfRegistryFailed(RegDeleteValueW(key.get(), value.Name.c_str()), path);
+        }
+    }
+    for (const SavedValue& value : values)
+        ThrowIfRegistryFailed(
+            RegSetValueExW(key.get(), value.Name.c_str(), 0, value.Type,
+                           reinterpret_cast<const BYTE*>(value.Data.data()), static_cast<DWORD>(value.Data.size())),
+            path);
 }
 
 std::optional<InstalledEntry> FindInHive(const std::wstring& productId, bool perMachine) {

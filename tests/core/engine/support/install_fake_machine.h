@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,9 +76,9 @@ public:
         while (path.size() > Path::GetPathRoot(path).size() && path.back() == Path::Separator) path.pop_back();
         return path;
     }
-    void AddFolder(const std::wstring& path) { CreateDirectories(path); }
+    void AddFolder(const std::wstring& path) { MakeFolders(path); }
     void AddFile(const std::wstring& path, std::string content) {
-        CreateDirectories(Path::GetDirectoryName(Key(path)));
+        MakeFolders(Path::GetDirectoryName(Key(path)));
         Machine.Files[Key(path)] = std::move(content);
     }
     std::optional<std::string> Content(const std::wstring& path) const {
@@ -95,7 +96,7 @@ public:
     bool FileExists(const std::wstring& path) override { return Machine.Files.contains(Key(path)); }
     bool DirectoryExists(const std::wstring& path) override { return Machine.Directories.contains(Key(path)); }
 
-    std::vector<std::wstring> CreateDirectories(const std::wstring& path) override {
+    void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {
         std::vector<std::wstring> missing;
         for (std::wstring folder = Key(path); !folder.empty() && !Machine.Directories.contains(folder);
              folder = Path::GetDirectoryName(folder)) {
@@ -105,8 +106,14 @@ public:
         for (const std::wstring& folder : missing) {
             Fail(folder);
             Machine.Directories.insert(folder);
+            made(folder);
         }
-        return missing;
+    }
+    // The folders made, outermost first.
+    std::vector<std::wstring> MakeFolders(const std::wstring& path) {
+        std::vector<std::wstring> made;
+        CreateDirectories(path, [&](const std::wstring& folder) { made.push_back(folder); });
+        return made;
     }
 
     std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) override {
@@ -153,6 +160,17 @@ public:
         Machine.Files[target] = std::move(Machine.Files[source]);
         Machine.Files.erase(source);
     }
+    void MoveFileReplacing(const std::wstring& from, const std::wstring& to) override {
+        const std::wstring source = Key(from), target = Key(to);
+        Fail(source);
+        ThrowIfNoFile(source);
+        ThrowIfMissingFolder(target);
+        if (DirectoryExists(target)) throw UnauthorizedAccessException(L"Отказано в доступе. : " + to);
+        // A file held without delete sharing cannot be replaced.
+        ThrowIfInUse(target);
+        Machine.Files[target] = std::move(Machine.Files[source]);
+        Machine.Files.erase(source);
+    }
     void CopyFile(const std::wstring& from, const std::wstring& to) override {
         const std::wstring source = Key(from), target = Key(to);
         Fail(target);
@@ -194,14 +212,14 @@ public:
     }
     void SaveRecord(const InstallRecord& record, const std::wstring& installDir) override {
         const std::wstring path = InstallRecord::PathFor(installDir);
-        CreateDirectories(Path::GetDirectoryName(Key(path)));
+        MakeFolders(Path::GetDirectoryName(Key(path)));
         ReplaceFile(path)->Write(AsBytes(Text::ToUtf8(CoreJson::WriteRecord(record))));
     }
 
     void CreateShortcut(const std::wstring& linkPath, const std::wstring& target, const std::wstring&,
                         const std::wstring&, const std::optional<std::wstring>&,
                         const std::optional<std::wstring>& arguments) override {
-        CreateDirectories(Path::GetDirectoryName(Key(linkPath)));
+        MakeFolders(Path::GetDirectoryName(Key(linkPath)));
         ReplaceFile(linkPath)->Write(
             AsBytes("link to " + Text::ToUtf8(target) + " " + Text::ToUtf8(arguments.value_or(L""))));
     }
@@ -218,16 +236,16 @@ public:
         if (Machine.Path[machine].empty()) Machine.Path.erase(machine);
     }
 
-    std::optional<UninstallEntryBackup::Values> ReadUninstallEntry(const std::wstring& productId,
-                                                                   bool machine) override {
+    std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
+                                                                     bool machine) override {
         const auto found = Machine.Entries.find({productId, machine});
         if (found == Machine.Entries.end()) return std::nullopt;
         const std::string text = Text::ToUtf8(found->second);
         const auto* first = reinterpret_cast<const std::byte*>(text.data());
-        return UninstallEntryBackup::Values{{L"Entry", 1, std::vector<std::byte>(first, first + text.size())}};
+        return UninstallRegistry::SavedValues{{L"Entry", 1, std::vector<std::byte>(first, first + text.size())}};
     }
     void RestoreUninstallEntry(const std::wstring& productId, bool machine,
-                               const UninstallEntryBackup::Values& values) override {
+                               const UninstallRegistry::SavedValues& values) override {
         Fail(productId);
         const std::vector<std::byte>& data = values.at(0).Data;
         Machine.Entries[{productId, machine}] =

@@ -25,9 +25,13 @@ public:
     // Run before the call on that path, for cancelling mid-run.
     std::map<std::wstring, std::function<void()>> Before;
     std::optional<std::wstring> Roaming;
+    // The desktop and Start-menu folders.
+    std::map<FileSystem::KnownFolder, std::wstring> KnownFolders;
     std::optional<std::wstring> RegisteredLocation;
     // The folder each hive's entry names (true: the machine's), where it has one.
     std::map<bool, std::wstring> LocationInHive;
+    // Hives (true: the machine's) whose entry of the product names no install location.
+    std::set<bool> EntriesWithoutLocation;
     // Whether the uninstall entry is still there after DeleteUninstallEntry.
     bool EntryRemains = false;
     std::vector<std::chrono::nanoseconds> Waits;
@@ -46,21 +50,31 @@ public:
         Call(machine ? L"remove-machine-path" : L"remove-user-path", dir);
     }
     void DeleteUninstallEntry(const std::wstring& productId, bool machine) override {
+        deleted_.insert(machine);
         Call(machine ? L"delete-machine-entry" : L"delete-user-entry", productId);
     }
-    bool UninstallEntryExists(const std::wstring&, bool) override { return EntryRemains; }
+    bool UninstallEntryExists(const std::wstring&, bool machine) override {
+        if (deleted_.contains(machine)) return EntryRemains;
+        return LocationInHive.contains(machine) || EntriesWithoutLocation.contains(machine);
+    }
     std::optional<std::wstring> FindInstalledLocation(const std::wstring&) override { return RegisteredLocation; }
     std::optional<std::wstring> InstalledLocationIn(const std::wstring&, bool machine) override {
         if (auto found = LocationInHive.find(machine); found != LocationInHive.end()) return found->second;
         return std::nullopt;
     }
-    std::optional<std::wstring> RoamingAppData() override { return Roaming; }
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
+        if (folder == FileSystem::KnownFolder::RoamingAppData) return Roaming;
+        if (auto found = KnownFolders.find(folder); found != KnownFolders.end()) return found->second;
+        return std::nullopt;
+    }
     void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override {
         Waits.push_back(duration);
         ThrowIfCancellationRequested(token);
     }
 
 private:
+    std::set<bool> deleted_;
+
     void Call(const std::wstring& verb, const std::wstring& subject) {
         if (auto before = Before.find(subject); before != Before.end()) before->second();
         Calls.push_back(verb + L" " + subject);

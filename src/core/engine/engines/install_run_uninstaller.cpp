@@ -1,0 +1,106 @@
+// How a run leaves an uninstaller in the install directory: the running program copied as
+// "uninstall.exe" (unless it already is that file), with the side manifest beside it. An earlier
+// uninstaller of this product is kept as "uninstall.exe.old" and listed, so that the uninstall
+// takes it away; another program's uninstaller found there is kept and never listed, nor is an
+// "uninstall.exe.old" that this product did not put there. A copy that fails leaves the earlier
+// uninstaller in its place and the run goes on.
+#include <vector>
+
+#include "core/common/best_effort.h"
+#include "core/common/path.h"
+#include "install_run.h"
+
+namespace Ravenquill::Core {
+
+std::wstring InstallRun::DeployUninstaller() {
+    const std::wstring uninstaller = Path::Combine(installDir_, L"uninstall.exe");
+    const std::wstring program = system_.ExecutablePath();
+    if (program.empty() || !system_.FileExists(program)) {
+        engine_.WriteLog(L"Не удалось определить путь к установщику — деинсталлятор не скопирован");
+        return uninstaller;
+    }
+    try {
+        if (Path::SameFullPath(program, uninstaller)) {
+            // Started from the installed uninstaller: it already is the copy and stays as it is.
+            ListInRecord(L"uninstall.exe");
+        } else {
+            CopyUninstaller(program, uninstaller);
+        }
+        CopySideManifest();
+        engine_.WriteLog(L"Деинсталлятор установлен");
+    } catch (const IOException& e) {
+        engine_.WriteLog(L"Не удалось скопировать деинсталлятор: " + e.Message());
+    }
+    return uninstaller;
+}
+
+void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller) {
+    // Without a new copy the earlier uninstaller goes back in place, so the entry still works.
+    InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
+    // Whose uninstaller stays as ".old" once the run has succeeded.
+    enum class KeptAsOld { Nothing, Ours, AnotherProgram } keptAsOld = KeptAsOld::Nothing;
+    const std::wstring old = uninstaller + L".old";
+    if (system_.FileExists(uninstaller)) {
+        // A payload's own "uninstall.exe" is this run's file.
+        const bool ours = journal_.WroteFile(uninstaller) || EarlierInstallationListed(L"uninstall.exe");
+        if (system_.FileExists(old) && !EarlierInstallationListed(L"uninstall.exe.old")) {
+            // The ".old" is another program's uninstaller, renamed when this product was first
+            // installed over it, or found here: it stays as it is.
+            if (ours) {
+                // This product's earlier uninstaller goes once the run has succeeded.
+                MoveAside(uninstaller);
+            } else {
+                // Yet another program's uninstaller: kept beside, under a name of its own.
+                const std::wstring aside = AsidePath(uninstaller);
+                MoveAsideAs(uninstaller, aside, true);
+                engine_.WriteLog(L"Деинсталлятор другой программы сохранён как " +
+                                 std::wstring(Path::GetFileName(aside)));
+            }
+        } else {
+            // This product's older ".old" is kept aside until the run succeeds; the earlier
+            // uninstaller then stays as ".old".
+            if (system_.FileExists(old)) MoveAside(old);
+            MoveAsideAs(uninstaller, old, true);
+            keptAsOld = ours ? KeptAsOld::Ours : KeptAsOld::AnotherProgram;
+        }
+    }
+    const std::unique_ptr<ReadStream> program = system_.OpenForRead(source);
+    const std::unique_ptr<InstallFile> file = system_.ReplaceFile(uninstaller);
+    FillOrDelete(*file, uninstaller, [&] {
+        std::vector<std::byte> buffer(WritePieceSize);
+        for (;;) {
+            ThrowIfCancellationRequested(token_);
+            const std::size_t n = program->Read(buffer);
+            if (n == 0) break;
+            file->Write(std::span<const std::byte>(buffer.data(), n));
+        }
+    });
+    step.Commit();
+    journal_.Wrote(uninstaller);
+    ListInRecord(L"uninstall.exe");
+    // This product's earlier uninstaller goes with the installation; another program's stays.
+    if (keptAsOld == KeptAsOld::Ours) ListInRecord(L"uninstall.exe.old");
+    if (keptAsOld == KeptAsOld::AnotherProgram) foreignOldUninstaller_ = true;
+}
+
+void InstallRun::CopySideManifest() {
+    const std::wstring folder = Path::GetDirectoryName(system_.ExecutablePath());
+    const std::wstring side = Path::Combine(folder, L"installer.json");
+    if (!system_.FileExists(side) || Path::SameFullPath(folder, installDir_)) return;
+    const std::wstring target = Path::Combine(installDir_, L"installer.json");
+    // The installed uninstaller reads this file as its manifest: a copy that fails puts the
+    // earlier one back.
+    InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
+    if (system_.FileExists(target) && !journal_.WroteFile(target)) MoveAside(target);
+    try {
+        system_.CopyFile(side, target);
+    } catch (...) {
+        TryBestEffort([&] { system_.DeleteFileIfExists(target); });
+        throw;
+    }
+    step.Commit();
+    journal_.Wrote(target);
+    ListInRecord(L"installer.json");
+}
+
+}  // namespace Ravenquill::Core
