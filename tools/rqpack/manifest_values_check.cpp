@@ -160,16 +160,16 @@ private:
                                       (resolved ? L", such as " + Quoted(meant) : std::wstring()));
     }
 
+    // The shortcuts are named after the product, with what no file name holds made '_'.
     void CheckProductName() {
         if (!manifest_.OfferDesktopShortcut && !manifest_.OfferStartMenuShortcut) return;
         const std::wstring& name = manifest_.ProductName;
-        if (Text::IsNullOrWhiteSpace(name) || InstallManifest::SanitizeFileName(name) == Text::Trim(name)) return;
-        Error(L"productName", Quoted(L"productName") + L" " + Quoted(name) + L" names the shortcuts (" +
-                                  Quoted(name + L".lnk") +
-                                  L"), but a file name holds none of \\ / : * ? \" < > | nor control characters: the "
-                                  L"installer would make them elsewhere or not at all; write the name without them, "
-                                  L"such as " +
-                                  Quoted(InstallManifest::SanitizeFileName(name)));
+        const std::wstring fileName = InstallManifest::SanitizeFileName(name);
+        if (Text::IsNullOrWhiteSpace(name) || fileName == Text::Trim(name)) return;
+        Warning(L"productName", Quoted(L"productName") + L" " + Quoted(name) +
+                                    L" holds what no file name holds (\\ / : * ? \" < > | or control characters): the "
+                                    L"shortcuts are named " +
+                                    Quoted(fileName + L".lnk") + L"; write the name without it to name them yourself");
     }
 
     void CheckComponents() {

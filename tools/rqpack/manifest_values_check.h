@@ -20,8 +20,8 @@ struct ValueFinding {
 // Errors: a component without an id, with an id that "--components=" cannot name or that an
 // earlier component has (ignoring case); a folder template that is blank, no full path or holds a
 // "{Name}" that is no placeholder; a "{Name}" or "%NAME%" in "startMenuFolder", which is not
-// expanded; a product name that cannot name the shortcuts it names. Warnings: a component without a
-// name, a theme word other than "dark", "light" and "auto", an accent that is no colour, a main
+// expanded. Warnings: a product name that the shortcuts cannot carry as it is, a component without
+// a name, a theme word other than "dark", "light" and "auto", an accent that is no colour, a main
 // executable that is no program, an icon that is no icon file, a website without a scheme, a
 // "...ByDefault" set for a choice that is not offered. In the text's order. The check must hold a
 // manifest.

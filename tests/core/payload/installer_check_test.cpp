@@ -153,12 +153,12 @@ TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
 "startMenuFolder": "%USERNAME% Tools")",
          {At(6, 1) + L": error: \"startMenuFolder\" is a folder name, not a template: \"%USERNAME%\" would stay as "
                      L"written in the Start menu; write the name itself"}},
-        {"a product name that cannot name its shortcuts",
+        {"a product name that the shortcuts cannot carry as it is",
          R"(,
 "productName": "Tolvane: Video")",
-         {At(6, 1) + L": error: \"productName\" \"Tolvane: Video\" names the shortcuts (\"Tolvane: Video.lnk\"), but a "
-                     L"file name holds none of \\ / : * ? \" < > | nor control characters: the installer would make "
-                     L"them elsewhere or not at all; write the name without them, such as \"Tolvane_ Video\""}},
+         {At(6, 1) + L": warning: \"productName\" \"Tolvane: Video\" holds what no file name holds (\\ / : * ? \" "
+                     L"< > | or control characters): the shortcuts are named \"Tolvane_ Video.lnk\"; write the name "
+                     L"without it to name them yourself"}},
         {"such a product name without shortcuts",
          R"(,
 "productName": "A/B", "offerDesktopShortcut": false, "offerStartMenuShortcut": false)",
