@@ -874,9 +874,11 @@ TEST_F(InstallerTest, AnEditedRecordRemovesNothingOutsideTheInstallation) {
 TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
     const fs::path folder = Fixtures() / "case-clash";
     const fs::path setup = folder / "setup.exe";
-    fs::copy_file(PlainProgram(), setup, fs::copy_options::overwrite_existing);
-    fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json",
-                  fs::copy_options::overwrite_existing);
+    // Left by an earlier run of the tests; the runtime's copy does not replace a file here.
+    fs::remove(setup);
+    fs::remove(folder / "installer.json");
+    fs::copy_file(PlainProgram(), setup);
+    fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json");
     const MachineState before = sandbox_.Snapshot();
 
     const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
@@ -910,6 +912,7 @@ TEST_F(InstallerTest, ProductNamesWithSlashAndColonMakeOneLinkEach) {
     const fs::path link = desktop / L"RQ AC_DC_ Live.lnk";
     std::error_code ignored;
     fs::remove(link, ignored);
+    fs::remove_all(desktop / L"RQ AC", ignored);
 
     ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"}).ExitCode, 0u);
     EXPECT_TRUE(fs::exists(link));
