@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/shell_startup.h"
+#include "core/common/async.h"
 #include "core/common/file_system.h"
 #include "core/common/path.h"
 #include "core/engine/engines/engine_services.h"
@@ -29,6 +30,8 @@ namespace {
 // How long a page that waits for something (a slow volume's free space) is waited for; it is
 // pictured as it is then.
 constexpr std::chrono::seconds SettleWait{5};
+// How long the pages' work still on the thread pool is waited for before the process ends.
+constexpr std::chrono::seconds EndWait{30};
 
 // One frame with nothing hovered or clicked.
 void Draw(Shell::Surface& surface, Shell::Chrome& chrome, const Shell::ShellState& state,
@@ -109,10 +112,18 @@ void RenderPalette(ManifestPtr manifest, const Core::CommandLineOptions& options
 
 int RenderScreenshots(ManifestPtr manifest, const Core::CommandLineOptions& options, const std::wstring& directory) {
     FileSystem::CreateDirectories(directory);
-    // One pair of factories for the whole run; like the window's, they are never released.
-    ID2D1Factory* d2d = Interop::Graphics::CreateD2DFactory().Detach();
-    IDWriteFactory* dwrite = Interop::Graphics::CreateDWriteFactory().Detach();
-    for (const bool light : {false, true}) RenderPalette(manifest, options, directory, d2d, dwrite, light);
+    {
+        // One pair of factories for the whole run, released before it ends: the Direct2D factory
+        // keeps a Direct3D device, and with it the device's worker thread, until it goes.
+        const Interop::ComPtr<ID2D1Factory> d2d = Interop::Graphics::CreateD2DFactory();
+        const Interop::ComPtr<IDWriteFactory> dwrite = Interop::Graphics::CreateDWriteFactory();
+        for (const bool light : {false, true})
+            RenderPalette(manifest, options, directory, d2d.Get(), dwrite.Get(), light);
+    }
+    // The process ends as soon as this returns, stopping every thread wherever it is: a question
+    // the pages left on the thread pool (the free space) is let finish first. One that a volume
+    // holds for longer than that is cut off; its page was pictured without its answer anyway.
+    WaitForQueuedWork(EndWait);
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/common/text.h"
 #include "core/engine/engines/install_engine.h"
+#include "core/model/component_ownership.h"
 #include "page_layout.h"
 #include "pages.h"
 #include "shell/chrome.h"
@@ -167,8 +167,7 @@ std::int64_t OptionsPage::GetRequiredBytes() const {
     const std::vector<std::wstring> selected = Wizard.Settings.SelectedComponentIds();
     std::int64_t bytes = Wizard.Payload.UnassignedBytes;
     for (const Shell::ComponentChoice& choice : Wizard.Settings.Components) {
-        const auto& prefix = choice.Definition.PathPrefix;
-        if (!prefix || Text::IsNullOrWhiteSpace(*prefix)) continue;
+        if (!Core::ComponentOwnership::OwnsFiles(choice.Definition)) continue;
         if (std::find(selected.begin(), selected.end(), choice.Definition.Id) != selected.end()) bytes += choice.Size;
     }
     return bytes == 0 ? Wizard.Payload.TotalBytes : bytes;

@@ -6,6 +6,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/engines/install_engine.h"
+#include "core/model/component_ownership.h"
 
 namespace Ravenquill::Shell {
 namespace {
@@ -31,7 +32,7 @@ bool Names(const std::vector<std::wstring>& ids, const std::wstring& id) {
 std::int64_t ComponentSize(const Core::ComponentDefinition& component, const Core::PayloadSummary& summary) {
     // A component without a folder of its own owns no files; the payload outside every component is
     // what it stands for on the options page.
-    if (!component.PathPrefix || Text::IsNullOrWhiteSpace(*component.PathPrefix)) return summary.UnassignedBytes;
+    if (!Core::ComponentOwnership::OwnsFiles(component)) return summary.UnassignedBytes;
     const auto found = summary.ComponentBytes.find(component.Id);
     return found == summary.ComponentBytes.end() ? 0 : found->second;
 }

@@ -1,13 +1,13 @@
 #include "geometry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <tuple>
 
 #include "core/common/errors.h"
+#include "core/common/exact_decimal.h"
 #include "core/common/text.h"
 
 namespace Ravenquill::Ui::Geometry {
@@ -30,36 +30,25 @@ bool IsDecimalDigit(wchar_t c) noexcept {
 
 [[noreturn]] void ThrowBadNumber() { throw FormatException(L"The input string was not in a correct format."); }
 
-// A run of digits and '.', already without its sign.
+// A run of digits and '.', already without its sign. Without an exponent only very long runs leave
+// the float's range: a whole part beyond it reads as infinity, a fraction below it as 0.
 float ParseUnsignedRun(std::wstring_view run) {
-    std::string ascii;
+    std::string digits;
+    int decimals = 0;
     bool point = false;
-    bool digit = false;
     for (wchar_t c : run) {
         if (c == L'.') {
             if (point) ThrowBadNumber();
             point = true;
         } else if (c >= L'0' && c <= L'9') {
-            digit = true;
+            digits.push_back(static_cast<char>(c));
+            if (point) ++decimals;
         } else {
             ThrowBadNumber();
         }
-        ascii.push_back(static_cast<char>(c));
     }
-    if (!digit) ThrowBadNumber();
-    float value = 0;
-    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Without an exponent only very long runs leave the float's range: a whole part beyond it
-        // reads as infinity, a fraction below it as 0.
-        const auto firstNonZero = ascii.find_first_not_of("0.");
-        const auto pointAt = ascii.find('.');
-        const bool large =
-            firstNonZero != std::string::npos && (pointAt == std::string::npos || firstNonZero < pointAt);
-        return large ? std::numeric_limits<float>::infinity() : 0.0f;
-    }
-    if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) ThrowBadNumber();
-    return value;
+    if (digits.empty()) ThrowBadNumber();
+    return ExactDecimal::Nearest<float>(digits, -decimals);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 # A publisher's own project built from scratch as the README has it, in a copy of its own:
-# configured with this repository added from outside, built, its package listed, built again with
-# nothing changed (nothing packed or checked again); then a payload file deleted and another
-# renamed, rebuilt and listed again; then a broken manifest, a payload of another kind and a custom
-# target as what makes the payload, each of which must stop the build with its message.
+# configured with this repository added from outside, built, its package listed, its pages pictured
+# by tools/screenshots called by a relative path, built again with nothing changed (nothing packed
+# or checked again); then a payload file deleted and another renamed, rebuilt and listed again;
+# then a broken manifest, two components of one id, a payload of another kind and a custom target
+# as what makes the payload, each of which must stop the build with its message, and a misspelt
+# theme and an empty payload folder, which are told as warnings.
 #   cmake -DROOT=<this repository> -DSAMPLE=<samples/publisher> -DWORK=<scratch folder> -P <this file>
 foreach(v ROOT SAMPLE WORK)
   if(NOT DEFINED ${v})
@@ -56,7 +58,11 @@ endfunction()
 
 set(configure ${CMAKE_COMMAND} -S "${project}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
   "-DCMAKE_TOOLCHAIN_FILE=${ROOT}/cmake/mingw-w64-posix.cmake" "-DRAVENQUILL_DIR=${ROOT}")
+# Every core, as a publisher's plain build takes, unless CMAKE_BUILD_PARALLEL_LEVEL says fewer.
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+if(NOT "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" STREQUAL "")
+  set(cores "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}")
+endif()
 set(make ${CMAKE_COMMAND} --build "${build}" -j ${cores})
 
 step("configure" pass out ${configure})
@@ -69,6 +75,29 @@ data\settings.ini
 data\шаблоны\пустая заметка.txt
 docs\changes.txt
 docs\Руководство.txt]=])
+
+# The pages' pictures as the README takes them: the script by a relative path from the project's
+# folder, in the display the test runs in (when it has one) and without one, where the script
+# starts its own. A Wine prefix of its own, so the one the other tests share keeps its server.
+file(RELATIVE_PATH screenshots "${project}" "${ROOT}/tools/screenshots")
+foreach(display IN ITEMS given none)
+  if(display STREQUAL "given" AND "$ENV{DISPLAY}" STREQUAL "")
+    continue()
+  endif()
+  set(unset "")
+  if(display STREQUAL "none")
+    set(unset --unset=DISPLAY)
+  endif()
+  file(REMOVE_RECURSE "${project}/shots")
+  step("screenshots by a relative path, display ${display}" pass out
+    ${CMAKE_COMMAND} -E chdir "${project}" ${CMAKE_COMMAND} -E env ${unset} "RQ_WINE_ROOT=${WORK}/wine"
+    "${screenshots}" ../build/LumenNotesSetup.exe shots)
+  file(GLOB pictures "${project}/shots/*.png")
+  list(LENGTH pictures count)
+  if(NOT count EQUAL 10)
+    message(FATAL_ERROR "screenshots, display ${display}: ${count} pictures instead of 10:\n${out}")
+  endif()
+endforeach()
 
 # Nothing changed: nothing is packed or checked again.
 step("second build with nothing changed" pass out ${make})
@@ -92,9 +121,21 @@ expect_output("missing comma" "${out}"
   "installer.json:4:3: error: syntax error: Missing a comma or '}' after an object member.")
 file(WRITE "${project}/installer.json" "${manifest}")
 
+# Values that the installer would take in silence: an error stops the build, a warning is told and
+# the build goes on.
+string(REPLACE "{\"id\": \"docs\"" "{\"id\": \"Core\"" duplicate "${manifest}")
+file(WRITE "${project}/installer.json" "${duplicate}")
+step("build with two components of one id" fail out ${make})
+expect_output("two components of one id" "${out}"
+  "installer.json:20:6: error: the component id \"Core\" is taken by the component on line 19 already")
+string(REPLACE "\"theme\": \"auto\"" "\"theme\": \"darkk\"" misspelt_theme "${manifest}")
+file(WRITE "${project}/installer.json" "${misspelt_theme}")
+
 file(MAKE_DIRECTORY "${project}/payload/logs")
-step("build with an empty folder in the payload" pass out ${make})
+step("build with an empty folder in the payload and a misspelt theme" pass out ${make})
 expect_output("empty folder" "${out}" "warning: the empty folder \"logs\" is left out")
+expect_output("misspelt theme" "${out}"
+  "installer.json:14:3: warning: \"theme\" \"darkk\" is none of \"dark\", \"light\" and \"auto\"")
 
 file(READ "${project}/CMakeLists.txt" lists)
 string(REPLACE "PAYLOAD payload" "PAYLOAD payload.tar" tar_lists "${lists}")

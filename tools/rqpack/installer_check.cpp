@@ -9,9 +9,12 @@
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
 #include "core/engine/engines/install_rules.h"
+#include "core/model/component_ownership.h"
 #include "core/model/core_json.h"
+#include "core/payload/payload_names.h"
 #include "fs_path.h"
 #include "logo_check.h"
+#include "manifest_values_check.h"
 #include "payload_kind.h"
 
 namespace Ravenquill::Tools {
@@ -120,6 +123,14 @@ std::optional<std::vector<std::wstring>> CheckPayload(const std::wstring& path, 
         findings.Error(path,
                        L"the payload has no files: the installer would refuse with \"В выбранных "
                        L"компонентах нет файлов для установки.\"");
+    if (const auto clash = PayloadNames::FindClash(files)) findings.Error(path, PayloadNames::ClashMessage(*clash));
+    const auto uninstaller = std::find_if(files.begin(), files.end(), [](const std::wstring& file) {
+        return Text::EqualsIgnoreCase(file, L"uninstall.exe");
+    });
+    if (uninstaller != files.end())
+        findings.Warning(path, L"the payload's " + Quoted(*uninstaller) +
+                                   L" would be replaced by the installer's own uninstaller (the payload's kept as "
+                                   L"\"uninstall.exe.old\"): give it another name");
     return files;
 }
 
@@ -136,8 +147,8 @@ std::wstring PayloadForm(std::wstring_view path) {
     return out;
 }
 
-void CheckAgainstPayload(const std::wstring& file, const CoreJson::ManifestCheck& check,
-                         const std::vector<std::wstring>& files, Findings& findings) {
+void CheckAgainstPayload(const CoreJson::ManifestCheck& check, const std::vector<std::wstring>& files,
+                         std::vector<ValueFinding>& findings) {
     const InstallManifest& manifest = *check.Manifest;
     const auto inPayload = [&](std::wstring_view name) {
         const std::wstring wanted = PayloadForm(name);
@@ -148,8 +159,8 @@ void CheckAgainstPayload(const std::wstring& file, const CoreJson::ManifestCheck
         {L"mainExecutable", &manifest.MainExecutable}, {L"iconPath", &manifest.IconPath}};
     for (const auto& [key, value] : named) {
         if (*value && !Text::IsNullOrWhiteSpace(**value) && !inPayload(**value))
-            findings.Error(At(file, check.PlaceOf(key)),
-                           Quoted(key) + L" names " + Quoted(**value) + L", which is not in the payload");
+            findings.push_back({true, check.PlaceOf(key),
+                                Quoted(key) + L" names " + Quoted(**value) + L", which is not in the payload"});
     }
 
     // Each file belongs to the first component whose prefix it lies under, as the engine selects.
@@ -157,23 +168,24 @@ void CheckAgainstPayload(const std::wstring& file, const CoreJson::ManifestCheck
     std::vector<std::size_t> owned(components.size(), 0);
     std::vector<bool> matched(components.size(), false);
     for (const std::wstring& path : files) {
-        const std::optional<std::size_t> owner = InstallRules::OwnerOf(path, components);
+        const std::optional<std::size_t> owner = ComponentOwnership::OwnerOf(path, components);
         if (!owner) continue;
         ++owned[*owner];
         for (std::size_t i = *owner; i < components.size(); ++i)
-            if (InstallRules::OwnsFiles(components[i]) && InstallRules::IsSameOrUnder(path, *components[i].PathPrefix))
+            if (ComponentOwnership::OwnsFiles(components[i]) &&
+                ComponentOwnership::IsSameOrUnder(path, *components[i].PathPrefix))
                 matched[i] = true;
     }
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (!InstallRules::OwnsFiles(components[i]) || owned[i] > 0) continue;
+        if (!ComponentOwnership::OwnsFiles(components[i]) || owned[i] > 0) continue;
         const std::wstring index = L"components[" + std::to_wstring(i) + L"]";
         std::optional<CoreJson::TextPlace> place = check.PlaceOf(index + L".pathPrefix");
         if (!place) place = check.PlaceOf(index);
         const std::wstring what =
             L"the component " + Quoted(components[i].Id) + L" with the prefix " + Quoted(*components[i].PathPrefix);
-        findings.Error(At(file, place), what + (matched[i] ? L" owns no file: a component before it takes every file "
-                                                             L"it matches"
-                                                           : L" matches no file in the payload"));
+        findings.push_back({true, place,
+                            what + (matched[i] ? L" owns no file: a component before it takes every file it matches"
+                                               : L" matches no file in the payload")});
     }
 }
 
@@ -195,16 +207,23 @@ void CheckManifestFile(const std::wstring& file, const std::optional<std::vector
     for (const CoreJson::ManifestProblem& problem : check.Errors)
         findings.Error(At(file, problem.Place), problem.Message);
     if (!check.Manifest) return;
+    std::vector<ValueFinding> valueFindings = CheckManifestValues(check);
     const std::wstring& id = check.Manifest->ProductId;
     if (!Text::IsNullOrWhiteSpace(id) && !InstallRules::IsUsableProductId(id))
-        findings.Error(At(file, check.PlaceOf(L"productId")),
-                       Quoted(L"productId") + L" " + Quoted(id) +
-                           L" cannot name a file, which it does for the uninstall entry and the log: the installer "
-                           L"refuses it (no \\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or "
-                           L"blank at its end, "
-                           L"and no longer than " +
-                           std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)");
-    if (payload) CheckAgainstPayload(file, check, *payload, findings);
+        valueFindings.push_back({true, check.PlaceOf(L"productId"),
+                                 Quoted(L"productId") + L" " + Quoted(id) +
+                                     L" cannot name a file, which it does for the uninstall entry and the log: the "
+                                     L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
+                                     L"\"..\", nor a dot or blank at its end, and no longer than " +
+                                     std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
+    if (payload) CheckAgainstPayload(check, *payload, valueFindings);
+    SortByPlace(valueFindings);
+    for (const ValueFinding& finding : valueFindings) {
+        if (finding.IsError)
+            findings.Error(At(file, finding.Place), finding.Message);
+        else
+            findings.Warning(At(file, finding.Place), finding.Message);
+    }
 }
 
 }  // namespace

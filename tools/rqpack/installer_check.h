@@ -29,11 +29,13 @@ struct InstallerInputs {
 // decode and scale before its window appears.
 inline constexpr int MaxLogoSide = 1024;
 
-// Errors: the manifest's (the reader's strict check), a product id that cannot name a file,
-// "mainExecutable" or "iconPath" naming no file of the payload, a component whose prefix owns no
-// file; a payload that is missing, of another kind, unreadable or without files; a logo that is no
-// PNG the installer decodes or larger than MaxLogoSide. Warnings: empty folders of a payload
-// folder, which no package carries. In that order, each input's findings in their text's order.
+// Errors: the manifest's (the reader's strict check), a product id that cannot name a file, the
+// values' (CheckManifestValues), "mainExecutable" or "iconPath" naming no file of the payload, a
+// component whose prefix owns no file; a payload that is missing, of another kind, unreadable,
+// without files or with two paths that name one file on Windows; a logo that is no PNG the
+// installer decodes or larger than MaxLogoSide. Warnings: the values', empty folders of a payload
+// folder, which no package carries, and a payload "uninstall.exe", which the installer's own
+// replaces. In that order, each input's findings in their text's order.
 std::vector<CheckFinding> CheckInstallerInputs(const InstallerInputs& inputs);
 
 }  // namespace Ravenquill::Tools

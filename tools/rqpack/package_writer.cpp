@@ -10,6 +10,7 @@
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
 #include "core/payload/packed_payload.h"
+#include "core/payload/payload_names.h"
 #include "file_output.h"
 #include "fs_path.h"
 
@@ -127,6 +128,11 @@ std::size_t WritePackage(const std::wstring& folder, const std::wstring& package
     // A stable order: the same tree always gives the same package.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.PackagePath < b.PackagePath; });
     if (files.size() > INT32_MAX) throw ArgumentException(L"Too many files for one package.");
+    // Checked before the output is made: a package whose names clash on Windows is never written.
+    std::vector<std::wstring> paths;
+    for (const PendingFile& file : files) paths.push_back(Text::FromUtf8(file.PackagePath));
+    if (const auto clash = Core::PayloadNames::FindClash(paths))
+        throw InvalidDataException(Core::PayloadNames::ClashMessage(*clash));
 
     // Block counts follow from the lengths, so the index's size is known before anything is
     // compressed: it is written with zero sizes first and rewritten once the blocks are out.

@@ -35,7 +35,9 @@ void AppendHeader(std::vector<std::byte>& out, std::int32_t fileCount, std::int3
 void AppendIndexRecord(std::vector<std::byte>& out, const std::string& path, std::int64_t length,
                        std::span<const std::int32_t> blockLengths);
 
-// Every file below the folder, sorted by path, written with '\' separators. The blocks are
+// Every file below the folder, sorted by path, written with '\' separators; a folder holding two
+// paths that name one file on Windows (PayloadNames::FindClash) is refused before anything is
+// written. The blocks are
 // compressed on the option's threads, a few blocks per thread in flight, so memory stays bounded
 // whatever the tree's size. Returns the number of files written.
 std::size_t WritePackage(const std::wstring& folder, const std::wstring& packagePath, const PackageOptions& options);

@@ -34,11 +34,14 @@ const wchar_t* const Usage =
     L"T threads (default: one per core; the package's bytes are the same for any T).\n"
     L"extract: blocks decoded on T threads (default: one per core; 1 decodes each block when it is\n"
     L"written).\n"
+    L"pack refuses a folder with two paths that name one file on Windows (equal but for letter case).\n"
     L"check: what the installer would pass over in silence at run time, as errors (exit code 1): the\n"
-    L"manifest's syntax, kinds, unknown keys and missing product id, name, version or publisher; with\n"
-    L"the payload, names of files that it lacks and components that own none of its files; a payload\n"
-    L"of another kind or without files; a logo that is no PNG the installer decodes or larger than\n"
-    L"1024 pixels a side. Empty folders of a payload folder are warnings.\n"
+    L"manifest's syntax, kinds, unknown keys and missing product id, name, version or publisher;\n"
+    L"components without an id or of one id; folder templates with an unknown placeholder or no full\n"
+    L"path; with the payload, names of files that it lacks and components that own none of its files;\n"
+    L"a payload of another kind, without files or with names that clash on Windows; a logo that is no\n"
+    L"PNG the installer decodes or larger than 1024 pixels a side. Warnings: a theme, accent, main\n"
+    L"program or icon the installer would not take as meant, empty folders of a payload folder.\n"
     L"An option's value may also follow an '=' (--threads=1).";
 
 struct UsageError {

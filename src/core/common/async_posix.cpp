@@ -1,9 +1,9 @@
 #include <thread>
 
-#include "async.h"
+#include "async_platform.h"
 
-namespace Ravenquill {
+namespace Ravenquill::Detail {
 
-void QueueOnThreadPool(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void SubmitToThreadPool(std::function<void()> work) { std::thread(std::move(work)).detach(); }
 
-}  // namespace Ravenquill
+}  // namespace Ravenquill::Detail

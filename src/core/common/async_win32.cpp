@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "async.h"
+#include "async_platform.h"
 #include "win32_error.h"
 
-namespace Ravenquill {
+namespace Ravenquill::Detail {
 namespace {
 
 void CALLBACK RunWork(PTP_CALLBACK_INSTANCE, void* context) {
@@ -15,11 +15,11 @@ void CALLBACK RunWork(PTP_CALLBACK_INSTANCE, void* context) {
 
 }  // namespace
 
-void QueueOnThreadPool(std::function<void()> work) {
+void SubmitToThreadPool(std::function<void()> work) {
     auto owned = std::make_unique<std::function<void()>>(std::move(work));
     if (!TrySubmitThreadpoolCallback(RunWork, owned.get(), nullptr))
         ThrowLastWin32ProcessError(L"TrySubmitThreadpoolCallback");
     owned.release();  // the callback owns it now
 }
 
-}  // namespace Ravenquill
+}  // namespace Ravenquill::Detail

@@ -1,10 +1,11 @@
 #include "shortest_digits.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include "exact_decimal.h"
 
 namespace Ravenquill {
 namespace {
@@ -69,18 +70,11 @@ Scientific Neighbour(Scientific s, int step) {
 // The fewest digits that read back to the value and, among those, the nearest to it: printf's
 // correctly rounded digits, or where those fall just outside the value's rounding interval (its
 // lower half is narrower at a power of two) the neighbour on the other side.
-// std::from_chars rounds correctly everywhere; the C library's strtod of the MinGW runtime misses
-// at some powers of two.
-template <class Number>
-Number Read(const std::string& text) {
-    Number value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
 template <class Number>
 Scientific Shortest(Number magnitude, int maxPrecision) {
-    const auto readsBack = [&](const Scientific& s) { return Read<Number>(s.Text(false)) == magnitude; };
+    const auto readsBack = [&](const Scientific& s) {
+        return ExactDecimal::Nearest<Number>(s.Digits, s.Exponent + 1 - static_cast<int>(s.Digits.size())) == magnitude;
+    };
     for (int precision = 0; precision < maxPrecision; ++precision) {
         const Scientific nearest = Printed(magnitude, precision);
         if (readsBack(nearest)) return nearest;
@@ -122,7 +116,7 @@ std::optional<std::string> SimpleDecimal(Number value) {
             while (text.back() == '0') text.pop_back();
             if (text.back() == '.') text.pop_back();
         }
-        if (Read<Number>(text) == value) return text;
+        if (ExactDecimal::Nearest<Number>(digits, -decimals) == magnitude) return text;
     }
     return std::nullopt;
 }
@@ -161,6 +155,19 @@ std::string ShortestScientific(float value) { return ShortestOf(value).Text(std:
 std::string ShortestText(double value) { return Shorter(value); }
 std::string ShortestText(float value) { return Shorter(value); }
 
-double ReadDouble(const std::string& text) { return Read<double>(text); }
+double ReadDouble(const std::string& text) {
+    std::size_t i = 0;
+    const auto isDigit = [&] { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::string digits;
+    int exponent = 0;
+    for (; isDigit(); ++i) digits.push_back(text[i]);
+    if (i < text.size() && text[i] == '.')
+        for (++i; isDigit(); ++i, --exponent) digits.push_back(text[i]);
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) exponent += std::atoi(text.c_str() + i + 1);
+    const double value = ExactDecimal::Nearest<double>(digits, exponent);
+    return negative ? -value : value;
+}
 
 }  // namespace Ravenquill

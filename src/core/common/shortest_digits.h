@@ -1,7 +1,7 @@
 #pragma once
 // The shortest decimal digits that read back to the same number, made with the C library's
-// correctly rounded printf and checked with std::from_chars. std::to_chars would do it too, but
-// brings about 170 KB of tables into every program that formats a number.
+// correctly rounded printf and checked with ExactDecimal::Nearest. std::to_chars would do it too,
+// but brings about 170 KB of tables into every program that formats a number.
 #include <string>
 
 namespace Ravenquill {

@@ -60,11 +60,16 @@ std::optional<std::wstring> InstallManifest::ReadEmbeddedText(std::wstring_view 
 }
 
 std::wstring InstallManifest::Expand(std::wstring_view templateText) const {
-    std::wstring text = ReplaceIgnoreCase(templateText, L"{ProductName}", SanitizeFileName(ProductName));
-    text = ReplaceIgnoreCase(text, L"{Publisher}", SanitizeFileName(Publisher));
-    text = ReplaceIgnoreCase(text, L"{ProductId}", SanitizeFileName(ProductId));
-    text = ReplaceIgnoreCase(text, L"{Version}", Version);
-    return Detail::ExpandEnvironmentVariables(text);
+    return Detail::ExpandEnvironmentVariables(ReplacePlaceholders(templateText));
+}
+
+std::wstring InstallManifest::ReplacePlaceholders(std::wstring_view templateText) const {
+    std::wstring text(templateText);
+    for (const TemplatePlaceholder& placeholder : TemplatePlaceholders) {
+        const std::wstring& value = this->*placeholder.Value;
+        text = ReplaceIgnoreCase(text, placeholder.Token, placeholder.AsFileName ? SanitizeFileName(value) : value);
+    }
+    return text;
 }
 
 std::wstring InstallManifest::SanitizeFileName(std::wstring_view name) {

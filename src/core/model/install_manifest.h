@@ -61,6 +61,8 @@ public:
 
     // Replaces the placeholders (ignoring case) and then expands %NAME% environment variables.
     std::wstring Expand(std::wstring_view templateText) const;
+    // Expand's first steps alone: the placeholders of TemplatePlaceholders, in their order.
+    std::wstring ReplacePlaceholders(std::wstring_view templateText) const;
 
     // The nine characters < > : " / \ | ? * and control characters become '_'; then trimmed.
     static std::wstring SanitizeFileName(std::wstring_view name);
@@ -75,6 +77,22 @@ public:
     static std::optional<std::wstring> ReadEmbeddedText(std::wstring_view name);
 
     bool operator==(const InstallManifest&) const = default;
+};
+
+// A placeholder of the folder templates and the manifest's text that replaces it.
+struct TemplatePlaceholder {
+    std::wstring_view Token;  // matched ignoring case
+    std::wstring InstallManifest::*Value;
+    bool AsFileName;  // the text passed through SanitizeFileName first
+};
+
+// Every placeholder that Expand knows, in the order it replaces them; any other "{Name}" stays as
+// written.
+inline constexpr TemplatePlaceholder TemplatePlaceholders[] = {
+    {L"{ProductName}", &InstallManifest::ProductName, true},
+    {L"{Publisher}", &InstallManifest::Publisher, true},
+    {L"{ProductId}", &InstallManifest::ProductId, true},
+    {L"{Version}", &InstallManifest::Version, false},
 };
 
 }  // namespace Ravenquill::Core

@@ -1,11 +1,11 @@
 #include "payload_summary.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "checked_math.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "core/model/component_ownership.h"
 
 namespace Ravenquill::Core {
 
@@ -24,12 +24,8 @@ PayloadSummary PayloadSummary::FromSource(const PayloadSource& source, const Ins
     for (const ComponentDefinition& component : manifest.Components) summary.ComponentBytes.emplace(component.Id, 0);
 
     for (const PayloadEntry& entry : source.Entries()) {
-        const auto owner = std::find_if(manifest.Components.begin(), manifest.Components.end(), [&](const auto& c) {
-            return c.PathPrefix && !Text::IsNullOrWhiteSpace(*c.PathPrefix) &&
-                   IsUnder(*c.PathPrefix, entry.RelativePath);
-        });
-        std::int64_t& bucket =
-            owner != manifest.Components.end() ? summary.ComponentBytes[owner->Id] : summary.UnassignedBytes;
+        const std::optional<std::size_t> owner = ComponentOwnership::OwnerOf(entry.RelativePath, manifest.Components);
+        std::int64_t& bucket = owner ? summary.ComponentBytes[manifest.Components[*owner].Id] : summary.UnassignedBytes;
         bucket = PayloadDetail::CheckedAdd(bucket, entry.Length);
     }
 
@@ -39,14 +35,6 @@ PayloadSummary PayloadSummary::FromSource(const PayloadSource& source, const Ins
     summary.TotalBytes = source.TotalBytes();
     summary.FileCount = static_cast<std::int32_t>(source.Entries().size());
     return summary;
-}
-
-bool PayloadSummary::IsUnder(std::wstring_view prefix, std::wstring_view path) {
-    std::wstring p(prefix);
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    while (!p.empty() && p.back() == L'\\') p.pop_back();
-    p += L'\\';
-    return Text::StartsWithIgnoreCase(path, p);
 }
 
 }  // namespace Ravenquill::Core

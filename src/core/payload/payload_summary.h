@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "core/model/install_manifest.h"
 #include "payload_source.h"
@@ -28,9 +27,9 @@ public:
     // The summary of what PayloadSource::Open finds (empty when nothing); the source is closed on
     // every way out, and its failures reach the caller.
     static PayloadSummary Load(const InstallManifest& manifest);
+    // Each entry counts for the component that the install would select it by
+    // (ComponentOwnership::OwnerOf), or for none.
     static PayloadSummary FromSource(const PayloadSource& source, const InstallManifest& manifest);
-    // Whether the path lies below the prefix (not the prefix itself), ignoring case.
-    static bool IsUnder(std::wstring_view prefix, std::wstring_view path);
 };
 
 }  // namespace Ravenquill::Core

@@ -20,6 +20,24 @@ TEST(RunAsync, DeliversResultAndException) {
     EXPECT_THROW(failing.get(), InvalidDataException);
 }
 
+// A mode that ends the process right after its work waits for what it left on the pool: the wait
+// ends once every work has returned and what it held is gone, and no later than its timeout.
+TEST(QueueOnThreadPool, TheWaitForQueuedWorkEndsWhenTheWorkAndItsCapturesAreGone) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    QueueOnThreadPool([released, held]() noexcept { released.wait(); });
+    QueueOnThreadPool([held]() noexcept { std::this_thread::sleep_for(50ms); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WaitForQueuedWork(100ms)) << "one work still waits";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    release.set_value();
+    EXPECT_TRUE(WaitForQueuedWork(30s));
+    EXPECT_EQ(watch.use_count(), 1) << "only the test holds it once both works are counted out";
+    EXPECT_TRUE(WaitForQueuedWork(0ms)) << "nothing left: no wait";
+}
+
 TEST(Delay, StopsEarlyWhenCancelled) {
     CancellationTokenSource source;
     auto waiting = RunAsync([token = source.get_token()] { Delay(10s, token); });

@@ -18,12 +18,13 @@ std::vector<std::wstring> Lines(const std::vector<CheckFinding>& findings) {
     return lines;
 }
 
-// A publisher's payload folder: a program, docs, data, and one empty folder.
+// A publisher's payload folder: a program, docs and an icon, data, and one empty folder.
 class InstallerCheck : public ::testing::Test {
 protected:
     InstallerCheck() {
         payload.Write("App.exe", "MZ");
         payload.Write("docs/readme.txt", "readme");
+        payload.Write("docs/app.ico", "icon");
         payload.Write("docs/api/index.html", "<p>");
         payload.Write("data/words.dat", "w");
         payload.MakeFolder("logs/old");
@@ -52,16 +53,20 @@ protected:
     TempFolder payload, work;
 };
 
-TEST_F(InstallerCheck, NamesWhatTheManifestPointsAtAndThePayloadLacks) {
+// Each row a mistake that the installer would take in silence and mishandle: errors stop the build,
+// warnings are told and the build goes on.
+TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
     struct Case {
         const char* Name;
         std::string More;
-        std::vector<std::wstring> Errors;
+        std::vector<std::wstring> Findings;
     };
     const std::vector<Case> cases = {
         {"all found",
-         ",\n\"mainExecutable\": \"app.exe\",\n\"iconPath\": \"./docs\\\\readme.txt\",\n\"components\": [{\"id\": "
-         "\"docs\", \"pathPrefix\": \"docs/\"}, {\"id\": \"data\", \"pathPrefix\": \"data\"}]",
+         ",\n\"mainExecutable\": \"app.exe\",\n\"iconPath\": \"./docs\\\\app.ico\",\n\"components\": [{\"id\": "
+         "\"docs\", \"name\": \"Docs\", \"pathPrefix\": \"docs/\"}, {\"id\": \"data\", \"name\": \"Data\", "
+         "\"pathPrefix\": "
+         "\"data\"}]",
          {}},
         {"main program elsewhere",
          ",\n\"mainExecutable\": \"bin/App.exe\"",
@@ -70,15 +75,17 @@ TEST_F(InstallerCheck, NamesWhatTheManifestPointsAtAndThePayloadLacks) {
          ",\n\"mainExecutable\": \"App.exe\", \"iconPath\": \"app.ico\"",
          {At(6, 30) + L": error: \"iconPath\" names \"app.ico\", which is not in the payload"}},
         {"a prefix is a folder, not the start of a name",
-         ",\n\"components\": [{\"id\": \"docs\", \"pathPrefix\": \"doc\"}]",
-         {At(6, 31) + L": error: the component \"docs\" with the prefix \"doc\" matches no file in the payload"}},
+         ",\n\"components\": [{\"id\": \"docs\", \"name\": \"Docs\", \"pathPrefix\": \"doc\"}]",
+         {At(6, 47) + L": error: the component \"docs\" with the prefix \"doc\" matches no file in the payload"}},
         {"a component after one that takes its files",
-         ",\n\"components\": [{\"id\": \"docs\", \"pathPrefix\": \"docs\"},\n{\"id\": \"api\", \"pathPrefix\": "
-         "\"docs/api\"}]",
-         {At(7, 15) +
+         ",\n\"components\": [{\"id\": \"docs\", \"name\": \"Docs\", \"pathPrefix\": \"docs\"},\n{\"id\": \"api\", "
+         "\"name\": \"API\", \"pathPrefix\": \"docs/api\"}]",
+         {At(7, 30) +
           L": error: the component \"api\" with the prefix \"docs/api\" owns no file: a component before it "
           L"takes every file it matches"}},
-        {"a component without a prefix owns nothing by design", ",\n\"components\": [{\"id\": \"extras\"}]", {}},
+        {"a component without a prefix owns nothing by design",
+         ",\n\"components\": [{\"id\": \"extras\", \"name\": \"Extras\"}]",
+         {}},
         {"a product id that names no single file",
          ",\n\"productId\": \"a/../b\"",
          {At(6, 1) + L": error: \"productId\" \"a/../b\" cannot name a file, which it does for the uninstall entry and "
@@ -90,11 +97,118 @@ TEST_F(InstallerCheck, NamesWhatTheManifestPointsAtAndThePayloadLacks) {
           L"\" cannot name a file, which it does for the uninstall entry and the log: the installer refuses it (no "
           L"\\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or blank at its end, and no longer "
           L"than 240 characters)"}},
+        {"two components of one id, in other letters",
+         R"(,
+"components": [{"id": "app", "name": "Quill Pad", "pathPrefix": "App.exe"},
+  {"id": "App", "name": "Docs", "pathPrefix": "docs"}])",
+         {At(7, 4) + L": error: the component id \"App\" is taken by the component on line 6 already (ids compare "
+                     L"ignoring letter case): \"--components=\" and the install record could not tell the two apart; "
+                     L"give each component an id of its own"}},
+        {"a component without an id",
+         R"(,
+"components": [{"name": "Documentation", "pathPrefix": "docs/"}])",
+         {At(6, 16) + L": error: the component \"Documentation\" has no \"id\": the install record would list it as "
+                      L"\"\" and \"--components=\" could not name it; give it an id of its own, such as \"id\": "
+                      L"\"docs\""}},
+        {"a blank id, and no name either",
+         R"(,
+"components": [{"id": " ", "pathPrefix": "data"}])",
+         {At(6, 16) + L": warning: a component has no \"name\": the options page would show its row without one",
+          At(6, 17) + L": error: a component has no \"id\": the install record would list it as \"\" and "
+                      L"\"--components=\" could not name it; give it an id of its own, such as \"id\": \"data\""}},
+        {"an id that the command line cannot name",
+         R"(,
+"components": [{"id": "docs, api", "name": "Docs", "pathPrefix": "docs"}])",
+         {At(6, 17) + L": error: the component id \"docs, api\" cannot be named in \"--components=\", which splits its "
+                      L"list at commas and trims blanks; write it without them, such as \"docs\""}},
+        {"a placeholder the installer does not expand",
+         R"(,
+"defaultInstallDir": "%ProgramFiles%\\{Vendor}\\{productname}")",
+         {At(6, 1) + L": error: \"defaultInstallDir\" holds \"{Vendor}\", which the installer does not expand: it "
+                     L"would install into a folder named \"{Vendor}\"; the placeholders are {ProductName}, "
+                     L"{Publisher}, {ProductId}, {Version}, or write the name itself"}},
+        {"a folder template that is no full path",
+         R"(,
+"perUserInstallDir": "Programs\\{ProductName}")",
+         {At(6, 1) + L": error: \"perUserInstallDir\" \"Programs\\{ProductName}\" is no full path: the installer "
+                     L"would take it from the folder it is started in; begin it with a variable or a drive, as in "
+                     L"\"%LOCALAPPDATA%\\Programs\\{ProductName}\""}},
+        {"full paths of every kind",
+         R"(,
+"defaultInstallDir": "D:/Apps/{ProductId}-{VERSION}",
+"perUserInstallDir": "\\\\server\\apps\\{ProductName}")",
+         {}},
+        {"an empty folder template",
+         R"(,
+"defaultInstallDir": " ")",
+         {At(6, 1) + L": error: \"defaultInstallDir\" is empty: the installer would have no folder to install into; "
+                     L"write a full path such as \"%ProgramFiles%\\{Publisher}\\{ProductName}\""}},
+        {"a placeholder in the Start-menu folder, which is a name",
+         R"(,
+"startMenuFolder": "{Publisher}")",
+         {At(6, 1) + L": error: \"startMenuFolder\" is a folder name, not a template: \"{Publisher}\" would stay as "
+                     L"written in the Start menu; write the name itself, such as \"DA Dedu\""}},
+        {"a variable in the Start-menu folder",
+         R"(,
+"startMenuFolder": "%USERNAME% Tools")",
+         {At(6, 1) + L": error: \"startMenuFolder\" is a folder name, not a template: \"%USERNAME%\" would stay as "
+                     L"written in the Start menu; write the name itself"}},
+        {"a product name that the shortcuts cannot carry as it is",
+         R"(,
+"productName": "Tolvane: Video")",
+         {At(6, 1) + L": warning: \"productName\" \"Tolvane: Video\" holds what no file name holds (\\ / : * ? \" "
+                     L"< > | or control characters): the shortcuts are named \"Tolvane_ Video.lnk\"; write the name "
+                     L"without it to name them yourself"}},
+        {"such a product name without shortcuts",
+         R"(,
+"productName": "A/B", "offerDesktopShortcut": false, "offerStartMenuShortcut": false)",
+         {}},
+        {"a theme word the installer does not know",
+         R"(,
+"theme": "darkk")",
+         {At(6, 1) + L": warning: \"theme\" \"darkk\" is none of \"dark\", \"light\" and \"auto\": the installer would "
+                     L"follow the system's setting; the nearest is \"dark\""}},
+        {"theme words in any letter case, with blanks",
+         R"(,
+"theme": " Light ", "accent": "##4c8dff", "accentStart": "#804C8DFF")",
+         {}},
+        {"accents that are no colours",
+         R"(,
+"accent": "green",
+"accentStart": "#12345")",
+         {At(6, 1) + L": warning: \"accent\" \"green\" is no colour the installer reads, so the wizard keeps its own "
+                     L"accent: write \"#RRGGBB\" or \"#AARRGGBB\", such as \"#4C8DFF\"",
+          At(7, 1) + L": warning: \"accentStart\" \"#12345\" is no colour the installer reads: write \"#RRGGBB\" or "
+                     L"\"#AARRGGBB\", such as \"#4C8DFF\""}},
+        {"a main executable that is no program, an icon that is no icon file",
+         R"(,
+"mainExecutable": "docs\\readme.txt",
+"iconPath": "docs/readme.txt")",
+         {At(6, 1) + L": warning: \"mainExecutable\" \"docs\\readme.txt\" is no program the system starts (.exe, "
+                     L".com, .bat or .cmd): the shortcuts and the finish page would open it as the program",
+          At(7, 1) + L": warning: \"iconPath\" \"docs/readme.txt\" is no file the system takes icons from (.ico, "
+                     L".exe or .dll): the shortcuts and the uninstall entry would show a blank icon"}},
+        {"a component without a name",
+         R"(,
+"components": [{"id": "docs", "pathPrefix": "docs"}])",
+         {At(6, 16) + L": warning: the component \"docs\" has no \"name\": the options page would show its row without "
+                      L"one"}},
+        {"a website without a scheme",
+         R"(,
+"website": "www.tolvane.example")",
+         {At(6, 1) + L": warning: \"website\" \"www.tolvane.example\" has no scheme, so the welcome page's link would "
+                     L"open nothing: write \"https://www.tolvane.example\""}},
+        {"a first choice for a choice not offered",
+         R"(,
+"offerAddToPath": false, "addToPathByDefault": true,
+"offerDesktopShortcut": false)",
+         {At(6, 26) + L": warning: \"addToPathByDefault\" is true, but \"offerAddToPath\" is false: the install folder "
+                      L"goes on PATH only with \"--add-to-path\"; write \"offerAddToPath\": true to offer it"}},
         {"the reader's own findings come first and stop the rest",
          ",\n\"mainExecutable\": 7",
          {At(6, 1) + L": error: \"mainExecutable\" must be a string, not a number (7)"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Check(c.More), c.Errors) << c.Name;
+    for (const Case& c : cases) EXPECT_EQ(Check(c.More), c.Findings) << c.Name;
 }
 
 TEST_F(InstallerCheck, WarnsOnlyOnceForANestOfEmptyFolders) {
@@ -147,6 +261,45 @@ TEST(InstallerCheckPayload, APayloadOfTheWrongKindSaysWhatItGot) {
         L"установки.\"";
     EXPECT_EQ(check("empty"), error("empty", noFiles));
     EXPECT_EQ(check("empty.zip"), error("empty.zip", noFiles));
+}
+
+// Paths that name one file on Windows lose a file at install time, whatever kind of payload holds
+// them; a folder of such names can only be made where names keep their letter case.
+TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
+    TempFolder folder;
+    folder.Write("case.rqpk",
+                 Tools::BuildPackage({{"docs\\Readme.txt", Bytes("a")}, {"DOCS\\README.TXT", Bytes("b")}}, {4096, 1}));
+    folder.Write("made.zip", MakeZip(folder, {{"bin", "file", ZIP_OPSYS_DOS, ZIP_CM_STORE},
+                                              {"Bin/tool.exe", "MZ", ZIP_OPSYS_DOS, ZIP_CM_STORE}}));
+    folder.Write("own/uninstall.exe", "MZ");
+    folder.Write("own/App.exe", "MZ");
+    struct Case {
+        const char* Name;
+        std::string Payload;
+        std::wstring Finding;
+    };
+    std::vector<Case> cases = {
+        {"a package, equal but for letter case", "case.rqpk",
+         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «docs\\Readme.txt» и "
+         L"«DOCS\\README.TXT». Переименуйте один из них."},
+        {"a zip archive, a file named like a folder", "made.zip",
+         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «bin» и "
+         L"«Bin\\tool.exe». Переименуйте один из них."},
+        {"a payload's own uninstaller", "own",
+         L"warning: the payload's \"uninstall.exe\" would be replaced by the installer's own uninstaller (the "
+         L"payload's kept as \"uninstall.exe.old\"): give it another name"},
+    };
+#ifndef _WIN32
+    folder.Write("folder/Readme.txt", "a");
+    folder.Write("folder/README.txt", "b");
+    cases.push_back({"a folder, equal but for letter case", "folder",
+                     L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: "
+                     L"«README.txt» и «Readme.txt». Переименуйте один из них."});
+#endif
+    for (const Case& c : cases)
+        EXPECT_EQ(Lines(CheckInstallerInputs({{}, folder.Path(c.Payload), {}})),
+                  std::vector<std::wstring>{folder.Path(c.Payload) + L": " + c.Finding})
+            << c.Name;
 }
 
 // A PNG the installer's own decoder reads, then changed in its header or data.

@@ -36,21 +36,55 @@ std::int64_t SumOf(const PayloadSummary& s) {
                            [](std::int64_t sum, const auto& item) { return sum + item.second; });
 }
 
-TEST(PayloadSummary, IsUnderComparesWholePartsIgnoringCase) {
-    const struct {
-        const wchar_t* prefix;
-        const wchar_t* path;
-        bool under;
-    } cases[] = {
-        {L"bin/", L"bin\\tool.exe", true}, {L"bin/", L"binder.dat", false},
-        {L"bin/", L"bin", false},          {L"BIN", L"bin\\a.dll", true},
-        {L"app\\\\", L"app\\x", true},     {L"app/extras", L"app\\extras\\x", true},
-        {L"\\", L"x\\y", false},           {L"/", L"x", false},
-        {L"a/b", L"a\\bc\\d", false},      {L" bin", L"bin\\x", false},
-        {L"bin", L"\\bin\\x", false},
+// The sizes follow the rule the install selects files by: a prefix is a folder or one file, never
+// the start of a name.
+TEST(PayloadSummary, SumsEachComponentAsTheInstallSelectsItsFiles) {
+    const ListedSource source({{L"QuillPad.exe", 100},
+                               {L"docs\\readme.txt", 10},
+                               {L"docs\\api\\index.html", 20},
+                               {L"docs-old\\a.txt", 5},
+                               {L"Data\\words.dat", 7}});
+    struct Case {
+        const char* Name;
+        std::vector<ComponentDefinition> Components;
+        std::vector<std::pair<std::wstring, std::int64_t>> Bytes;
+        std::int64_t Unassigned;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PayloadSummary::IsUnder(c.prefix, c.path), c.under) << c.prefix << " " << c.path;
+    const std::vector<Case> cases = {
+        {"a prefix naming one file", {Component(L"app", L"QuillPad.exe")}, {{L"app", 100}}, 42},
+        {"that file in other letters, with a separator after it",
+         {Component(L"app", L"quillpad.EXE/")},
+         {{L"app", 100}},
+         42},
+        {"a folder, not the start of a name", {Component(L"docs", L"docs")}, {{L"docs", 30}}, 112},
+        {"a folder ending in a separator, in other letters", {Component(L"data", L"data\\")}, {{L"data", 7}}, 135},
+        {"'/' between the parts, before its parent",
+         {Component(L"api", L"docs/api"), Component(L"docs", L"docs")},
+         {{L"api", 20}, {L"docs", 10}},
+         112},
+        {"the first owner takes the file",
+         {Component(L"docs", L"docs"), Component(L"api", L"docs/api"), Component(L"app", L"QuillPad.exe")},
+         {{L"docs", 30}, {L"api", 0}, {L"app", 100}},
+         12},
+        {"a name's start owns nothing",
+         {Component(L"app", L"Quill"), Component(L"doc", L"doc")},
+         {{L"app", 0}, {L"doc", 0}},
+         142},
+        {"blank, separators only, no prefix, a blank before the name",
+         {Component(L"blank", L"  "), Component(L"root", L"\\/"), Component(L"none", std::nullopt),
+          Component(L"spaced", L" docs")},
+         {{L"blank", 0}, {L"root", 0}, {L"none", 0}, {L"spaced", 0}},
+         142},
+    };
+    for (const Case& c : cases) {
+        InstallManifest manifest;
+        manifest.Components = c.Components;
+        const PayloadSummary s = PayloadSummary::FromSource(source, manifest);
+        EXPECT_EQ(s.ComponentBytes.size(), c.Bytes.size()) << c.Name;
+        for (const auto& [id, bytes] : c.Bytes) EXPECT_EQ(s.ComponentBytes.at(id), bytes) << c.Name << " " << id;
+        EXPECT_EQ(s.UnassignedBytes, c.Unassigned) << c.Name;
+        EXPECT_EQ(SumOf(s), s.TotalBytes) << c.Name;
+    }
 }
 
 TEST(PayloadSummary, EachEntryGoesToTheFirstComponentThatOwnsIt) {
@@ -62,17 +96,17 @@ TEST(PayloadSummary, EachEntryGoesToTheFirstComponentThatOwnsIt) {
     EXPECT_TRUE(s.HasPayload);
     EXPECT_EQ(s.FileCount, 4);
     EXPECT_EQ(s.TotalBytes, 127);
-    EXPECT_EQ(s.ComponentBytes.at(L"core"), 120);
+    EXPECT_EQ(s.ComponentBytes.at(L"core"), 124);
     EXPECT_EQ(s.ComponentBytes.at(L"extras"), 0);
     EXPECT_EQ(s.ComponentBytes.at(L"blank"), 0) << "a blank prefix owns nothing but keeps its key";
     EXPECT_EQ(s.ComponentBytes.at(L"none"), 0);
-    EXPECT_EQ(s.UnassignedBytes, 7) << "a path equal to the prefix is not below it";
-    EXPECT_EQ(s.ComponentBytes.at(L"CORE"), 120) << "ids compare ignoring case";
+    EXPECT_EQ(s.UnassignedBytes, 3) << "a path equal to the prefix is the prefix's file";
+    EXPECT_EQ(s.ComponentBytes.at(L"CORE"), 124) << "ids compare ignoring case";
 
     std::swap(manifest.Components[0], manifest.Components[1]);
     s = PayloadSummary::FromSource(source, manifest);
     EXPECT_EQ(s.ComponentBytes.at(L"extras"), 20);
-    EXPECT_EQ(s.ComponentBytes.at(L"core"), 100);
+    EXPECT_EQ(s.ComponentBytes.at(L"core"), 104);
     EXPECT_EQ(SumOf(s), s.TotalBytes);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// Package bytes for the payload tests, beside the shared temporary folder and fake executable.
+// Package and zip bytes for the payload tests, beside the shared temporary folder and fake executable.
+#include <gtest/gtest.h>
+#include <zip.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -32,5 +35,29 @@ using Ravenquill::Testing::FakeHost;
 using Ravenquill::Testing::TempFolder;
 
 inline std::string Utf8(const std::wstring& text) { return Text::ToUtf8(text); }
+
+struct ZipItem {
+    std::string Name;
+    std::string Data;
+    zip_uint8_t System;  // the "made by" system of the entry
+    zip_int32_t Method;
+};
+
+// An archive written by the zip layer itself, so that each entry's "made by" system can be chosen.
+inline std::vector<std::byte> MakeZip(const TempFolder& folder, const std::vector<ZipItem>& items) {
+    const std::string path = Utf8(folder.Path("made.zip"));
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const ZipItem& item : items) {
+        zip_source_t* data = zip_source_buffer(archive, item.Data.data(), item.Data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, item.Name.c_str(), data, ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << item.Name;
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), item.Method, 0);
+        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, item.System, 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    return ReadAllBytes(folder.Path("made.zip"));
+}
 
 }  // namespace Ravenquill::Core::Testing

@@ -130,6 +130,23 @@ TEST(Rqpack, ListsAZipToolArchiveAndAFolder) {
     EXPECT_EQ(list.Out, (std::vector<std::wstring>{L"5\ta\\b.txt", L"1 files, 5 bytes"}));
 }
 
+// Only a file system that keeps letter case can hold such a folder; Windows cannot make one.
+TEST(Rqpack, PackRefusesAFolderWhoseNamesClashOnWindowsWithBothNames) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot hold two names equal but for letter case";
+#else
+    TempFolder tree, work;
+    tree.Write("app.exe", Bytes("MZ"));
+    tree.Write("Docs/readme.txt", Bytes("a"));
+    tree.Write("docs", Bytes("a file named like the folder"));
+    const RqpackRun run = Rqpack({L"pack", tree.Path(), work.Path("out.rqpk")});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err, std::vector<std::wstring>{L"В пакете есть пути, которые в Windows означают один и тот же файл "
+                                                 L"или папку: «Docs\\readme.txt» и «docs». Переименуйте один из них."});
+    EXPECT_FALSE(std::filesystem::exists(work.Get("out.rqpk"))) << "nothing is written";
+#endif
+}
+
 TEST(Rqpack, ExtractReportsFaultsAndRefusesPathsOutsideTheFolder) {
     TempFolder work;
     work.Write("bad.rqpk", Bytes("RQPK3\n"));

@@ -10,37 +10,12 @@
 namespace Ravenquill::Core::InstallRules {
 namespace {
 
-std::wstring NormalisedPrefix(std::wstring_view prefix) {
-    std::wstring text(prefix);
-    std::replace(text.begin(), text.end(), L'/', L'\\');
-    while (!text.empty() && text.back() == L'\\') text.pop_back();
-    return text;
-}
-
 std::wstring_view WithoutTrailingSeparators(std::wstring_view path) noexcept {
     while (!path.empty() && Path::IsSeparator(path.back())) path.remove_suffix(1);
     return path;
 }
 
 }  // namespace
-
-bool IsSameOrUnder(std::wstring_view path, std::wstring_view prefix) noexcept {
-    const std::wstring owner = NormalisedPrefix(prefix);
-    if (owner.empty()) return false;
-    if (Text::EqualsIgnoreCase(path, owner)) return true;
-    return path.size() > owner.size() && path[owner.size()] == L'\\' && Text::StartsWithIgnoreCase(path, owner);
-}
-
-bool OwnsFiles(const ComponentDefinition& component) noexcept {
-    return component.PathPrefix && !Text::IsNullOrWhiteSpace(*component.PathPrefix);
-}
-
-std::optional<std::size_t> OwnerOf(std::wstring_view path,
-                                   const std::vector<ComponentDefinition>& components) noexcept {
-    for (std::size_t i = 0; i < components.size(); ++i)
-        if (OwnsFiles(components[i]) && IsSameOrUnder(path, *components[i].PathPrefix)) return i;
-    return std::nullopt;
-}
 
 bool IsInside(std::wstring_view fullPath, std::wstring_view directory) noexcept {
     const std::wstring_view base = WithoutTrailingSeparators(directory);

@@ -9,21 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/component_ownership.h"
 #include "core/model/install_manifest.h"
 
 namespace Ravenquill::Core::InstallRules {
 
-// True when the payload path equals the component prefix or lies under it ('/' in the prefix reads
-// as '\', trailing separators are ignored; letter case is ignored). A prefix of separators only
-// owns nothing.
-bool IsSameOrUnder(std::wstring_view path, std::wstring_view prefix) noexcept;
-
-// True when the component has a prefix that is not blank: only such a component owns files.
-bool OwnsFiles(const ComponentDefinition& component) noexcept;
-
-// The index of the component that owns the payload path: the first that owns files and whose
-// prefix the path IsSameOrUnder. None: the path belongs to no component and is always installed.
-std::optional<std::size_t> OwnerOf(std::wstring_view path, const std::vector<ComponentDefinition>& components) noexcept;
+// Component membership, shared with the options page's sizes and the publisher's build.
+using ComponentOwnership::IsSameOrUnder;
+using ComponentOwnership::OwnerOf;
+using ComponentOwnership::OwnsFiles;
 
 // True when the full path lies strictly inside the directory (a full path too): the path begins,
 // ignoring case, with the directory without trailing separators followed by a separator. A sibling
