@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "core/common/text.h"
 #include "core/engine/support/uninstall_fake_system.h"
 #include "core/model/install_manifest.h"
-#include "support/fake_host.h"
 
 namespace Ravenquill::Core {
 namespace {
@@ -46,7 +44,8 @@ std::wstring Under(std::wstring relative) {
 
 class UninstallEngineTest : public testing::Test {
 protected:
-    UninstallEngineTest() : host_(L"/elsewhere/uninstaller.exe"), scope_(host_) {
+    UninstallEngineTest() {
+        system_->Program = Path::Combine(Path::Combine(Root, L"Elsewhere"), L"uninstaller.exe");
         system_->Roaming = Roaming;
         system_->KnownFolders = {{FileSystem::KnownFolder::Desktop, Desktop},
                                  {FileSystem::KnownFolder::Programs, Programs},
@@ -73,8 +72,6 @@ protected:
         return out;
     }
 
-    Ravenquill::Testing::FakeHost host_;
-    ScopedHost scope_;
     std::shared_ptr<FakeUninstallSystem> system_ = std::make_shared<FakeUninstallSystem>();
     UninstallEngine engine_{Running(L"Fake App"), system_};
     InstallRecord record_;
@@ -444,8 +441,7 @@ TEST_F(UninstallEngineTest, KeepingUserDataLeavesTheRoamingFolderAlone) {
 }
 
 TEST_F(UninstallEngineTest, TheRunningExecutableStaysSilentlyAndStillCounts) {
-    Ravenquill::Testing::FakeHost running(Under(L"uninstall.exe"));
-    ScopedHost scope(running);
+    system_->Program = Under(L"uninstall.exe");
     for (int i = 1; i <= 15; ++i) record_.Files.push_back(L"f" + std::to_wstring(i));
     record_.Files.push_back(L"UNINSTALL.EXE");
 
@@ -539,9 +535,7 @@ TEST_F(UninstallEngineTest, AsyncRunEndsWithTheRunsFailure) {
 // A record lies in the folder it describes. One found in another folder (a copied or moved
 // installation, a record made by hand) must not lead the removal into the folder it names.
 TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolderItWasFoundIn) {
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rq-uninstall-found-record";
-    std::filesystem::remove_all(base);
-    const std::wstring found = Path::Combine(Text::FromUtf8(base.string()), L"Copy");
+    const std::wstring found = Path::Combine(Root, L"Copy");
     const std::wstring alias = Path::Combine(Root, L"Alias of Copy");
     system_->SameDirectories = {{alias, found}};
     InstallManifest manifest;
@@ -559,7 +553,7 @@ TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolde
     for (const auto& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.recorded));
         record_.InstallDir = c.recorded;
-        InstallRecord::Save(record_, found);
+        system_->Records[found] = record_;
         const std::optional<FoundInstallation> installation =
             UninstallEngine::FindInstallation(manifest, found, *system_);
         ASSERT_TRUE(installation.has_value());
@@ -569,24 +563,76 @@ TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolde
 
     record_.InstallDir = InstallDir;
     record_.Files = {L"app.exe"};
-    InstallRecord::Save(record_, found);
+    system_->Records[found] = record_;
     const auto installation = UninstallEngine::FindInstallation(manifest, found, *system_);
     ASSERT_TRUE(installation.has_value());
     engine_.Uninstall(installation->Record, true);
     EXPECT_EQ(CallsStartingWith(L"delete-file"), std::vector<std::wstring>{Path::Combine(found, L"app.exe")});
-    std::filesystem::remove_all(base);
+}
+
+// Where the removal looks for its record, in order: the folder given, the running program's own,
+// the registered location; the first that holds this product's record wins, and a record that is
+// there but cannot be read ends the search with the platform's reason.
+TEST_F(UninstallEngineTest, FindInstallationLooksInTheGivenTheProgramsAndTheRegisteredFolder) {
+    const std::wstring given = Path::Combine(Root, L"Given");
+    const std::wstring own = Path::Combine(Root, L"Own");
+    const std::wstring registered = Path::Combine(Root, L"Registered");
+    InstallManifest manifest;
+    manifest.ProductId = record_.ProductId;
+    system_->Program = Path::Combine(own, L"uninstall.exe");
+    system_->RegisteredLocation = registered;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> holding;
+        std::optional<std::wstring> explicitDir;
+        std::optional<std::wstring> found;
+    } cases[] = {
+        {"all three", {given, own, registered}, given, given},
+        {"none given", {given, own, registered}, std::nullopt, own},
+        {"only the registered", {registered}, given, registered},
+        {"none", {}, given, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_->Records.clear();
+        for (const std::wstring& folder : c.holding) {
+            record_.InstallDir = folder;
+            system_->Records[folder] = record_;
+        }
+        const std::optional<FoundInstallation> found =
+            UninstallEngine::FindInstallation(manifest, c.explicitDir, *system_);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (found) {
+            EXPECT_EQ(found->InstallDir, *c.found);
+        }
+    }
+
+    const std::pair<std::exception_ptr, const char*> failures[] = {
+        {std::make_exception_ptr(IOException(L"Процесс не может получить доступ к файлу.", 32)), "held"},
+        {std::make_exception_ptr(UnauthorizedAccessException(L"Отказано в доступе.")), "denied"},
+    };
+    for (const auto& [failure, name] : failures) {
+        SCOPED_TRACE(name);
+        system_->RecordFailures[own] = failure;
+        try {
+            UninstallEngine::FindInstallation(manifest, std::nullopt, *system_);
+            ADD_FAILURE() << "a record that cannot be read was taken for none";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(
+                e.Message().starts_with(L"Не удалось прочитать сведения об установке, поэтому ничего не удалено: "))
+                << Text::ToUtf8(e.Message());
+        }
+    }
 }
 
 // Another product's installation is not this program's to remove, whichever folder holds it.
 TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "rq-uninstall-other-product";
-    std::filesystem::remove_all(base);
-    const std::wstring other = Path::Combine(Text::FromUtf8(base.string()), L"Other");
-    const std::wstring own = Path::Combine(Text::FromUtf8(base.string()), L"Own");
+    const std::wstring other = Path::Combine(Root, L"Other");
+    const std::wstring own = Path::Combine(Root, L"Own");
     InstallRecord theirs = record_;
     theirs.ProductId = L"SomeoneElse";
     theirs.InstallDir = other;
-    InstallRecord::Save(theirs, other);
+    system_->Records[other] = theirs;
     InstallManifest manifest;
     manifest.ProductId = L"rqfakeapp";  // ids compare ignoring case
 
@@ -594,12 +640,11 @@ TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
 
     // The search goes on to the next candidate: the registered location holds this product's record.
     record_.InstallDir = own;
-    InstallRecord::Save(record_, own);
+    system_->Records[own] = record_;
     system_->RegisteredLocation = own;
     const std::optional<FoundInstallation> found = UninstallEngine::FindInstallation(manifest, other, *system_);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->InstallDir, own);
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/common/unique_handle.h"
+#include "core/engine/engines/engine_machine_win32.h"
 #include "core/engine/engines/uninstall_engine.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/shortcut.h"
@@ -255,18 +256,18 @@ TEST_F(UninstallEngineWin32Test, ACancelledRunStopsBeforeTheNextFile) {
 
 // The machine as a process without administrator rights sees it: removing the per-machine entry
 // silently does nothing. (The test prefix always runs as an administrator.)
-class WithoutRightsForTheEntry final : public UninstallSystem {
+// The machine, but the registry's delete is refused in silence, as for a user without the rights
+// a machine's key needs.
+class WithoutRightsForTheEntry final : public MachineOf<UninstallSystem> {
 public:
-    void DeleteFileIfExists(const std::wstring& p) override { machine_->DeleteFileIfExists(p); }
-    void DeleteDirectoryIfEmpty(const std::wstring& p) override { machine_->DeleteDirectoryIfEmpty(p); }
-    void DeleteTree(const std::wstring& p) override { machine_->DeleteTree(p); }
-    bool DirectoryExists(const std::wstring& p) override { return machine_->DirectoryExists(p); }
+    void DeleteUninstallEntry(const std::wstring&, bool) override {}
+    std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override {
+        return machine_->ReadRecord(folder);
+    }
     bool IsLinkedDirectory(const std::wstring& p) override { return machine_->IsLinkedDirectory(p); }
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
         return machine_->IsSameDirectory(a, b);
     }
-    void RemovePathEntry(const std::wstring& d, bool m) override { machine_->RemovePathEntry(d, m); }
-    void DeleteUninstallEntry(const std::wstring&, bool) override {}
     bool UninstallEntryExists(const std::wstring& id, bool m) override { return machine_->UninstallEntryExists(id, m); }
     std::optional<std::wstring> FindInstalledLocation(const std::wstring& id) override {
         return machine_->FindInstalledLocation(id);
@@ -274,10 +275,6 @@ public:
     std::optional<std::wstring> InstalledLocationIn(const std::wstring& id, bool m) override {
         return machine_->InstalledLocationIn(id, m);
     }
-    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
-        return machine_->KnownFolderPath(folder);
-    }
-    void Wait(std::chrono::nanoseconds d, const CancellationToken& t) override { machine_->Wait(d, t); }
 
 private:
     std::shared_ptr<UninstallSystem> machine_ = MachineUninstallSystem();

@@ -1,10 +1,9 @@
 #pragma once
-// What an installation asks of the machine: the payload and the running program, files and
-// folders, the known folders, shell links, the PATH variable, the uninstall entry, the processes
-// holding a file and the final wait. The run's rules and its journal sit on top of it; tests put
-// an in-memory machine underneath. Failures are the exception kinds of core/common/errors.h
-// (access denied as UnauthorizedAccessException, a failed shell-link call as an
-// InvalidOperationException).
+// What an installation asks of the machine besides what both engines ask (EngineMachine): the
+// payload, files and folders to make, shell links, the PATH entry to add, the record, the uninstall
+// entry to write and the processes holding a file. The run's rules and its journal sit on top of
+// it; tests put an in-memory machine underneath. A failed shell-link call is an
+// InvalidOperationException.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "core/model/install_record.h"
 #include "core/model/locking_process.h"
 #include "core/payload/payload_source.h"
+#include "engine_machine.h"
 
 namespace Ravenquill::Core {
 
@@ -34,18 +34,13 @@ public:
     virtual void Close() = 0;
 };
 
-class InstallSystem {
+class InstallSystem : public EngineMachine {
 public:
-    virtual ~InstallSystem() = default;
-
     // The payload the installer carries or finds beside it (PayloadSource::Open); none when there
     // is none.
     virtual std::unique_ptr<PayloadSource> OpenPayload() = 0;
-    // The running program's file; empty when it is unknown.
-    virtual std::wstring ExecutablePath() = 0;
 
     virtual bool FileExists(const std::wstring& path) = 0;
-    virtual bool DirectoryExists(const std::wstring& path) = 0;
     // Creates the directory and its missing parents, outermost first, handing each one made to
     // `made` as soon as it exists: a level that fails leaves those above it known to the caller.
     virtual void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) = 0;
@@ -65,14 +60,6 @@ public:
     virtual void MoveFileReplacing(const std::wstring& from, const std::wstring& to) = 0;
     // Copies a whole file, replacing the target.
     virtual void CopyFile(const std::wstring& from, const std::wstring& to) = 0;
-    // Deletes the file; nothing when no file is there.
-    virtual void DeleteFileIfExists(const std::wstring& path) = 0;
-    // Removes the directory when it holds no entry at all.
-    virtual void DeleteDirectoryIfEmpty(const std::wstring& path) = 0;
-    // Removes the directory with everything in it.
-    virtual void DeleteTree(const std::wstring& path) = 0;
-    // The known folder's path; none when the system has none.
-    virtual std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) = 0;
 
     // The record of the installation in the directory (InstallRecord::Load) and its saving.
     virtual std::optional<InstallRecord> LoadRecord(const std::wstring& installDir) = 0;
@@ -85,10 +72,9 @@ public:
                                 const std::optional<std::wstring>& arguments) = 0;
     // PathVariable::Add: true when the directory was appended, false when PATH held it already.
     virtual bool AddPathEntry(const std::wstring& dir, bool machine) = 0;
-    virtual void RemovePathEntry(const std::wstring& dir, bool machine) = 0;
 
     // The product's uninstall entry as it is (UninstallRegistry::Save), put back as it was
-    // (Restore), written for the installation (UninstallRegistry::Write) and deleted.
+    // (Restore) and written for the installation (UninstallRegistry::Write).
     virtual std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
                                                                              bool machine) = 0;
     virtual void RestoreUninstallEntry(const std::wstring& productId, bool machine,
@@ -96,13 +82,9 @@ public:
     virtual void WriteUninstallEntry(const InstallRecord& record, const std::wstring& uninstaller,
                                      std::int64_t totalBytes, const std::optional<std::wstring>& icon,
                                      const std::optional<std::wstring>& website) = 0;
-    virtual void DeleteUninstallEntry(const std::wstring& productId, bool machine) = 0;
 
     // The processes holding the file (FileLockService::FindLockingProcesses).
     virtual std::vector<LockingProcess> FindLockingProcesses(const std::wstring& path) = 0;
-
-    // Waits, ending with OperationCanceledException when the token is cancelled meanwhile.
-    virtual void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) = 0;
 };
 
 // The machine itself; natively one that refuses every change.

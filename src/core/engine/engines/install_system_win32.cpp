@@ -1,11 +1,11 @@
 // The machine under the install engine.
 #include <utility>
 
-#include "core/common/host.h"
 #include "core/engine/platform/file_lock_service.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/shortcut.h"
 #include "core/engine/platform/uninstall_registry.h"
+#include "engine_machine_win32.h"
 #include "install_system.h"
 
 namespace Ravenquill::Core {
@@ -21,13 +21,11 @@ private:
     FileSystem::FileWriter writer_;
 };
 
-class MachineSystem final : public InstallSystem {
+class MachineSystem final : public MachineOf<InstallSystem> {
 public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return PayloadSource::Open(); }
-    std::wstring ExecutablePath() override { return Host().ExecutablePath(); }
 
     bool FileExists(const std::wstring& path) override { return FileSystem::FileExists(path); }
-    bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
     void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {
         FileSystem::CreateDirectories(path, made);
     }
@@ -50,12 +48,6 @@ public:
         FileSystem::MoveFileReplacing(from, to);
     }
     void CopyFile(const std::wstring& from, const std::wstring& to) override { FileSystem::CopyFileTo(from, to); }
-    void DeleteFileIfExists(const std::wstring& path) override { FileSystem::DeleteFileIfExists(path); }
-    void DeleteDirectoryIfEmpty(const std::wstring& path) override { FileSystem::DeleteDirectoryIfEmpty(path); }
-    void DeleteTree(const std::wstring& path) override { FileSystem::DeleteTree(path); }
-    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
-        return FileSystem::KnownFolderPath(folder);
-    }
 
     std::optional<InstallRecord> LoadRecord(const std::wstring& installDir) override {
         return InstallRecord::Load(installDir);
@@ -70,7 +62,6 @@ public:
         Shortcut::Create(linkPath, target, workingDir, description, icon, arguments);
     }
     bool AddPathEntry(const std::wstring& dir, bool machine) override { return PathVariable::Add(dir, machine); }
-    void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
 
     std::optional<UninstallRegistry::SavedValues> ReadUninstallEntry(const std::wstring& productId,
                                                                      bool machine) override {
@@ -85,15 +76,10 @@ public:
                              const std::optional<std::wstring>& website) override {
         UninstallRegistry::Write(record, uninstaller, totalBytes, icon, website);
     }
-    void DeleteUninstallEntry(const std::wstring& productId, bool machine) override {
-        UninstallRegistry::Delete(productId, machine);
-    }
 
     std::vector<LockingProcess> FindLockingProcesses(const std::wstring& path) override {
         return FileLockService::FindLockingProcesses(path);
     }
-
-    void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "core/common/async.h"
 #include "core/common/best_effort.h"
 #include "core/common/errors.h"
-#include "core/common/host.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/uninstall_registry.h"
@@ -37,8 +36,8 @@ constexpr wchar_t NoRightsForRecord[] =
     L"Недостаточно прав, чтобы удалить служебные данные установки. Запустите удаление от имени администратора.";
 
 // The file of the running program, in full form, so a recorded path can be compared with it.
-std::wstring RunningExecutable() {
-    const std::wstring path = Host().ExecutablePath();
+std::wstring RunningExecutable(UninstallSystem& system) {
+    const std::wstring path = system.ExecutablePath();
     return path.empty() ? path : Path::GetFullPath(path);
 }
 
@@ -71,13 +70,13 @@ void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, Un
 // Only a missing record means that nothing is installed there. One that is there but cannot be
 // read (held open by another program, access denied, any other refusal) fails the search: taken
 // for no installation, the uninstall would report success and remove nothing.
-std::optional<InstallRecord> ReadRecordOf(const std::wstring& candidate) {
+std::optional<InstallRecord> ReadRecordOf(const std::wstring& candidate, UninstallSystem& system) {
     // The platform's message names the file.
     const auto message = [](const Exception& e) {
         return L"Не удалось прочитать сведения об установке, поэтому ничего не удалено: " + e.Message();
     };
     try {
-        return InstallRecord::Read(candidate);
+        return system.ReadRecord(candidate);
     } catch (const IOException& e) {
         throw IOException(message(e), e.ErrorCode());
     } catch (const UnauthorizedAccessException& e) {
@@ -275,7 +274,7 @@ std::optional<std::wstring> UninstallEngine::Run::InsideScopeFolder(const std::o
 }
 
 void UninstallEngine::Run::RemoveFiles() {
-    const std::wstring running = RunningExecutable();
+    const std::wstring running = RunningExecutable(system_);
     const std::size_t total = std::max<std::size_t>(record_.Files.size(), 1);
     std::size_t done = 0;
     for (const std::wstring& relative : record_.Files) {
@@ -428,9 +427,9 @@ std::optional<FoundInstallation> UninstallEngine::FindInstallation(const Install
     // An id that cannot name an entry of its own has none to look up.
     if (UninstallRegistry::IsEntryName(manifest.ProductId))
         registered = system.FindInstalledLocation(manifest.ProductId);
-    for (const std::wstring& candidate :
-         UninstallRules::InstallationCandidates(explicitDir, ExecutableDirectory(), registered)) {
-        std::optional<InstallRecord> record = ReadRecordOf(candidate);
+    for (const std::wstring& candidate : UninstallRules::InstallationCandidates(
+             explicitDir, Path::GetDirectoryName(system.ExecutablePath()), registered)) {
+        std::optional<InstallRecord> record = ReadRecordOf(candidate, system);
         // Another product's installation is not this program's to remove, whatever folder holds it.
         if (record && !Text::EqualsIgnoreCase(record->ProductId, manifest.ProductId)) continue;
         if (record) {

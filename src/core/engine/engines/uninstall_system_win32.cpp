@@ -9,6 +9,7 @@
 #include "core/common/win32_error.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/uninstall_registry.h"
+#include "engine_machine_win32.h"
 #include "uninstall_system.h"
 
 namespace Ravenquill::Core {
@@ -27,23 +28,14 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> FolderIdentity(const std::wstring
     return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-class MachineSystem final : public UninstallSystem {
+class MachineSystem final : public MachineOf<UninstallSystem> {
 public:
-    void DeleteFileIfExists(const std::wstring& path) override { FileSystem::DeleteFileIfExists(path); }
-    void DeleteDirectoryIfEmpty(const std::wstring& path) override { FileSystem::DeleteDirectoryIfEmpty(path); }
-    void DeleteTree(const std::wstring& path) override { FileSystem::DeleteTree(path); }
-    bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
+    std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override { return InstallRecord::Read(folder); }
     bool IsLinkedDirectory(const std::wstring& path) override { return FileSystem::IsLinkedDirectory(path); }
 
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
         const auto first = FolderIdentity(a);
         return first && first == FolderIdentity(b);
-    }
-
-    void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
-
-    void DeleteUninstallEntry(const std::wstring& productId, bool machine) override {
-        UninstallRegistry::Delete(productId, machine);
     }
 
     bool UninstallEntryExists(const std::wstring& productId, bool machine) override {
@@ -59,12 +51,6 @@ public:
         if (auto entry = UninstallRegistry::FindInHive(productId, machine)) return entry->InstallLocation;
         return std::nullopt;
     }
-
-    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
-        return FileSystem::KnownFolderPath(folder);
-    }
-
-    void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }
 };
 
 }  // namespace

@@ -18,6 +18,11 @@ class FakeUninstallSystem final : public UninstallSystem {
 public:
     // Every call, as "verb path" lines in call order.
     std::vector<std::wstring> Calls;
+    // The running program's file.
+    std::wstring Program;
+    // The record in each folder, and the failure of reading one that is there but cannot be read.
+    std::map<std::wstring, InstallRecord> Records;
+    std::map<std::wstring, std::exception_ptr> RecordFailures;
     std::set<std::wstring> ExistingDirectories;
     std::set<std::wstring> LinkedDirectories;
     // Thrown by the call on that path (or product id, or PATH directory).
@@ -36,6 +41,13 @@ public:
     bool EntryRemains = false;
     std::vector<std::chrono::nanoseconds> Waits;
 
+    std::wstring ExecutablePath() override { return Program; }
+    std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override {
+        if (auto failure = RecordFailures.find(folder); failure != RecordFailures.end())
+            std::rethrow_exception(failure->second);
+        if (auto record = Records.find(folder); record != Records.end()) return record->second;
+        return std::nullopt;
+    }
     void DeleteFileIfExists(const std::wstring& path) override { Call(L"delete-file", path); }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override { Call(L"delete-empty-dir", path); }
     void DeleteTree(const std::wstring& path) override { Call(L"delete-tree", path); }

@@ -1,0 +1,41 @@
+#pragma once
+// What both engines ask of the machine alike: the running program's file, folders and files to
+// remove, the known folders, the PATH entry and the uninstall entry to take away, and the wait.
+// InstallSystem and UninstallSystem each add what only their engine asks. Failures are the
+// exception kinds of core/common/errors.h (access denied as UnauthorizedAccessException).
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "core/common/cancellation.h"
+#include "core/common/file_system.h"
+
+namespace Ravenquill::Core {
+
+class EngineMachine {
+public:
+    virtual ~EngineMachine() = default;
+
+    // The running program's file (Host().ExecutablePath()); empty when it is unknown.
+    virtual std::wstring ExecutablePath() = 0;
+    virtual bool DirectoryExists(const std::wstring& path) = 0;
+    // Clears the attributes and deletes the file; a missing file does nothing, while a missing
+    // folder on the way is an input/output failure. A link is deleted as a link.
+    virtual void DeleteFileIfExists(const std::wstring& path) = 0;
+    // Removes the directory when it holds no entry at all; a missing, non-empty or linked one stays.
+    virtual void DeleteDirectoryIfEmpty(const std::wstring& path) = 0;
+    // Removes the directory with everything in it, links inside removed as links and never entered.
+    virtual void DeleteTree(const std::wstring& path) = 0;
+    // The known folder's path; none when the system has none.
+    virtual std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) = 0;
+
+    // PathVariable::Remove: every entry naming the directory goes from the scope's PATH.
+    virtual void RemovePathEntry(const std::wstring& dir, bool machine) = 0;
+    // UninstallRegistry::Delete: silent when the entry is missing or cannot be opened for writing.
+    virtual void DeleteUninstallEntry(const std::wstring& productId, bool machine) = 0;
+
+    // Waits, ending with OperationCanceledException when the token is cancelled meanwhile.
+    virtual void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) = 0;
+};
+
+}  // namespace Ravenquill::Core

@@ -1,0 +1,29 @@
+#pragma once
+// The machine's side of what both engines ask alike (EngineMachine), written once for both seams.
+#include "core/common/cancellation.h"
+#include "core/common/file_system.h"
+#include "core/common/host.h"
+#include "core/engine/platform/path_variable.h"
+#include "core/engine/platform/uninstall_registry.h"
+
+namespace Ravenquill::Core {
+
+template <class Seam>
+class MachineOf : public Seam {
+public:
+    std::wstring ExecutablePath() override { return Host().ExecutablePath(); }
+    bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
+    void DeleteFileIfExists(const std::wstring& path) override { FileSystem::DeleteFileIfExists(path); }
+    void DeleteDirectoryIfEmpty(const std::wstring& path) override { FileSystem::DeleteDirectoryIfEmpty(path); }
+    void DeleteTree(const std::wstring& path) override { FileSystem::DeleteTree(path); }
+    std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
+        return FileSystem::KnownFolderPath(folder);
+    }
+    void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
+    void DeleteUninstallEntry(const std::wstring& productId, bool machine) override {
+        UninstallRegistry::Delete(productId, machine);
+    }
+    void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }
+};
+
+}  // namespace Ravenquill::Core
