@@ -10,6 +10,7 @@
 #include "core/engine/engines/install_engine.h"
 #include "core/engine/engines/install_rules.h"
 #include "core/engine/platform/product_lock.h"
+#include "core/model/file_names.h"
 #include "shell/elevation_decision.h"
 #include "shell/settings.h"
 
@@ -114,8 +115,7 @@ std::wstring LogFileName(const Core::InstallManifest& manifest) {
     // An id that is no file name is refused by the installation, and the refusal is logged: the
     // log must still be one file in the temporary folder, never one that a '/' or a ".." step
     // puts elsewhere, nor one whose name is too long to be made (cut as a name kept aside is).
-    return Core::InstallRules::AsideName(L"Ravenquill-" + Core::InstallRules::ToFileNamePart(manifest.ProductId),
-                                         L".log");
+    return Core::InstallRules::AsideName(L"Ravenquill-" + Core::FileNames::ReplaceRefused(manifest.ProductId), L".log");
 }
 
 std::wstring HeaderLine(const Core::OffsetDateTime& now) {

@@ -8,6 +8,7 @@
 #include "core/common/text.h"
 #include "core/model/core_json.h"
 #include "core/model/environment_expansion.h"
+#include "core/model/file_names.h"
 
 namespace Ravenquill::Core {
 namespace {
@@ -29,8 +30,6 @@ std::wstring ReplaceIgnoreCase(std::wstring_view text, std::wstring_view token, 
     }
     return out;
 }
-
-bool IsControl(wchar_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 InstallManifest FromText(const std::wstring& text) {
     if (Text::IsNullOrWhiteSpace(text)) return InstallManifest();
@@ -73,12 +72,7 @@ std::wstring InstallManifest::ReplacePlaceholders(std::wstring_view templateText
 }
 
 std::wstring InstallManifest::SanitizeFileName(std::wstring_view name) {
-    static constexpr std::wstring_view Invalid = L"<>:\"/\\|?*";
-    std::wstring out(name);
-    for (wchar_t& c : out) {
-        if (IsControl(c) || Invalid.find(c) != std::wstring_view::npos) c = L'_';
-    }
-    return std::wstring(Text::Trim(out));
+    return std::wstring(Text::Trim(FileNames::ReplaceRefused(name)));
 }
 
 std::optional<std::wstring> InstallManifest::FirstNonEmpty(std::initializer_list<std::optional<std::wstring>> texts) {

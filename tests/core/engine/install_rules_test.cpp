@@ -1,4 +1,5 @@
 #include "core/engine/engines/install_rules.h"
+#include "core/model/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,9 @@ TEST(InstallRulesTest, DurationsHaveExactlyOneDecimal) {
 
 TEST(InstallRulesTest, OnlyPlainNamesServeAsOneFolderName) {
     for (const wchar_t* name : {L"Product", L"Моя программа", L"a.b"})
-        EXPECT_TRUE(InstallRules::IsPlainFolderName(name)) << name;
+        EXPECT_TRUE(FileNames::IsSingleName(name)) << name;
     for (const wchar_t* name : {L"", L"  ", L".", L"..", L"a\\b", L"a/b", L"C:", L"\\abs"})
-        EXPECT_FALSE(InstallRules::IsPlainFolderName(name)) << name;
+        EXPECT_FALSE(FileNames::IsSingleName(name)) << name;
 }
 
 TEST(InstallRulesTest, AProductIdMustBeOneFileNameAndItsNameForALogReplacesWhatIsNot) {
@@ -131,6 +132,9 @@ TEST(InstallRulesTest, AProductIdMustBeOneFileNameAndItsNameForALogReplacesWhatI
         {L"a\x1F"
          L"b",
          false, L"a_b"},
+        {L"a\x7F"
+         L"b",
+         false, L"a_b"},
         {L".", false, L"."},
         {L"..", false, L".."},
         {L"trailing.", false, L"trailing."},
@@ -138,8 +142,8 @@ TEST(InstallRulesTest, AProductIdMustBeOneFileNameAndItsNameForALogReplacesWhatI
         {L"", false, L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(InstallRules::IsSingleFileName(c.id), c.single) << Text::ToUtf8(c.id);
-        EXPECT_EQ(InstallRules::ToFileNamePart(c.id), c.part) << Text::ToUtf8(c.id);
+        EXPECT_EQ(FileNames::IsSingleName(c.id), c.single) << Text::ToUtf8(c.id);
+        EXPECT_EQ(FileNames::ReplaceRefused(c.id), c.part) << Text::ToUtf8(c.id);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/common/number_format.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/file_names.h"
 
 namespace Ravenquill::Core::InstallRules {
 namespace {
@@ -80,33 +81,8 @@ std::wstring FormatSeconds(double seconds) {
     return text + std::to_wstring(whole) + format.DecimalSeparator + std::to_wstring(fraction);
 }
 
-bool IsPlainFolderName(std::wstring_view name) noexcept {
-    if (Text::IsNullOrWhiteSpace(name) || name == L"." || name == L"..") return false;
-    return std::none_of(name.begin(), name.end(), [](wchar_t c) { return Path::IsSeparator(c) || c == L':'; });
-}
-
-namespace {
-
-bool IsRefusedInFileName(wchar_t c) noexcept {
-    return c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
-}
-
-}  // namespace
-
-bool IsSingleFileName(std::wstring_view name) noexcept {
-    if (name.empty() || name == L"." || name == L"..") return false;
-    if (name.back() == L'.' || name.back() == L' ') return false;
-    return std::none_of(name.begin(), name.end(), IsRefusedInFileName);
-}
-
 bool IsUsableProductId(std::wstring_view id) noexcept {
-    return id.size() <= MaxProductIdLength && IsSingleFileName(id);
-}
-
-std::wstring ToFileNamePart(std::wstring_view text) {
-    std::wstring part(text);
-    std::replace_if(part.begin(), part.end(), IsRefusedInFileName, L'_');
-    return part;
+    return id.size() <= MaxProductIdLength && FileNames::IsSingleName(id);
 }
 
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix) {

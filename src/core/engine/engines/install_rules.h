@@ -54,21 +54,8 @@ inline constexpr std::size_t MaxProductIdLength = MaxNameLength - 15;
 // MaxNameLength. The suffix must itself be shorter than that.
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix);
 
-// True when the name can be used as one folder name joined to a parent: not empty or white space,
-// no separator, no drive colon, not "." or "..".
-bool IsPlainFolderName(std::wstring_view name) noexcept;
-
-// True when the text can stand as one file name of its own in any folder: not empty, none of the
-// characters \ / : * ? " < > | and no control character, not "." or "..", not ending in a dot or a
-// space. The product id names the silent run's log file in the temporary folder.
-bool IsSingleFileName(std::wstring_view name) noexcept;
-
 // True when the product id can name the product's uninstall entry and the silent run's log file:
-// one file name of its own and no longer than MaxProductIdLength.
+// one name of its own (FileNames::IsSingleName) and no longer than MaxProductIdLength.
 bool IsUsableProductId(std::wstring_view id) noexcept;
-
-// The text with each character that no file name may hold (those above) replaced by '_', so that
-// it stays one name inside the folder it is joined to.
-std::wstring ToFileNamePart(std::wstring_view text);
 
 }  // namespace Ravenquill::Core::InstallRules

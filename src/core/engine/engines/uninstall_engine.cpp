@@ -41,13 +41,19 @@ std::wstring RunningExecutable(UninstallSystem& system) {
     return path.empty() ? path : Path::GetFullPath(path);
 }
 
-// Whether a recorded or registered path names the folder given in full form: by its spelling, else
-// as the system resolves it (a short name, a link to it). Empty for a path that is blank, not full
-// or that the system cannot resolve: it names no folder to compare with.
-std::optional<bool> NamesFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return std::nullopt;
-    if (Path::SameFullPath(path, fullFolder)) return true;
-    return system.IsSameDirectory(path, fullFolder);
+// What a recorded or registered path says of the folder given in full form.
+enum class FolderNamed {
+    // It names that folder: by its spelling, else as the system resolves it (a short name, a link).
+    This,
+    Another,
+    // Blank or not a full path: it names no folder to compare with.
+    None,
+};
+
+FolderNamed WhichFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
+    if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return FolderNamed::None;
+    if (Path::SameFullPath(path, fullFolder) || system.IsSameDirectory(path, fullFolder)) return FolderNamed::This;
+    return FolderNamed::Another;
 }
 
 // A record lies in the folder it describes. One found in another folder (a copied or moved
@@ -62,8 +68,8 @@ void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, Un
     } catch (const ArgumentException&) {
         return;
     }
-    // This folder's record stays as it is, and so does one whose directory cannot be compared: it fails its run.
-    if (NamesFolder(record.InstallDir, found, system).value_or(true)) return;
+    // Only a record naming another folder is taken as this folder's: one naming none fails its run.
+    if (WhichFolder(record.InstallDir, found, system) != FolderNamed::Another) return;
     record.InstallDir = std::move(found);
 }
 
@@ -328,9 +334,14 @@ bool UninstallEngine::Run::ScopeOfThisInstallation() {
 
 UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine) {
     if (const std::optional<std::wstring> location = system_.InstalledLocationIn(record_.ProductId, machine)) {
-        const std::optional<bool> names = NamesFolder(*location, installDir_, system_);
-        if (names == true) return EntryOwner::ThisFolder;
-        if (names == false) return EntryOwner::AnotherFolder;
+        switch (WhichFolder(*location, installDir_, system_)) {
+            case FolderNamed::This:
+                return EntryOwner::ThisFolder;
+            case FolderNamed::Another:
+                return EntryOwner::AnotherFolder;
+            case FolderNamed::None:
+                break;
+        }
         return EntryOwner::NoFolder;
     }
     return system_.UninstallEntryExists(record_.ProductId, machine) ? EntryOwner::NoFolder : EntryOwner::NoEntry;

@@ -5,16 +5,11 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/file_names.h"
 #include "install_rules.h"
 
 namespace Ravenquill::Core::UninstallRules {
 namespace {
-
-constexpr std::wstring_view ForbiddenNameCharacters = L"<>\"|?*";
-
-bool IsForbiddenNameCharacter(wchar_t c) noexcept {
-    return c < 0x20 || ForbiddenNameCharacters.find(c) != std::wstring_view::npos;
-}
 
 // Used on the Windows build only: the native one has no drive letters.
 [[maybe_unused]] bool IsDriveLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
@@ -36,9 +31,7 @@ bool IsShortcutPath(std::wstring_view path) noexcept {
 }
 
 bool IsUserDataFolderName(std::wstring_view name) noexcept {
-    if (!InstallRules::IsPlainFolderName(name)) return false;
-    if (name.back() == L'.' || name.back() == L' ') return false;
-    return std::none_of(name.begin(), name.end(), IsForbiddenNameCharacter);
+    return !Text::IsNullOrWhiteSpace(name) && FileNames::IsSingleName(name);
 }
 
 std::optional<std::wstring> ResolveInside(const std::wstring& installDir, std::wstring_view relative) {

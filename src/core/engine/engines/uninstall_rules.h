@@ -16,9 +16,8 @@ bool IsFullyQualified(std::wstring_view path) noexcept;
 // A shortcut path the uninstaller may delete: fully qualified and ending in ".lnk" (any case).
 bool IsShortcutPath(std::wstring_view path) noexcept;
 
-// A product name that names exactly one folder under a parent and nothing else: a plain folder name
-// without the characters a file name cannot hold and without a trailing dot or blank (which the
-// system would strip, naming another folder).
+// A product name that names exactly one folder under a parent and nothing else: not blank, and one
+// name of its own (FileNames::IsSingleName).
 bool IsUserDataFolderName(std::wstring_view name) noexcept;
 
 // The full path of a recorded relative path under the full install directory, when it lies
