@@ -23,12 +23,15 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+// Written here: the system's library of identifiers brings every one it knows into the program.
+constexpr CLSID FileOpenDialogClass{0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
+
 // The picker itself, on a thread in a single-threaded apartment. Every COM pointer is released
 // before it returns, also when an error leaves it.
 std::optional<std::wstring> ShowPicker(HWND owner, const std::optional<std::wstring>& title,
                                        const std::optional<std::wstring>& initialPath) {
     ComPtr<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
+    if (FAILED(CoCreateInstance(FileOpenDialogClass, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
         return std::nullopt;
     // The set-up calls may fail without harm: the picker still shows.
     FILEOPENDIALOGOPTIONS options = 0;

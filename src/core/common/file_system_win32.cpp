@@ -34,20 +34,28 @@ DWORD AttributesOf(const std::wstring& path) {
     }
 }
 
+// The identifiers of the folders asked for, written here: the system's library of identifiers
+// brings every one it knows (some 40 KB) into the program for these five.
+constexpr KNOWNFOLDERID Desktop{0xb4bfcc3a, 0xdb2c, 0x424c, {0xb0, 0x29, 0x7f, 0xe9, 0x9a, 0x87, 0xc6, 0x41}};
+constexpr KNOWNFOLDERID PublicDesktop{0xc4aa340d, 0xf20f, 0x4863, {0xaf, 0xef, 0xf8, 0x7e, 0xf2, 0xe6, 0xba, 0x25}};
+constexpr KNOWNFOLDERID Programs{0xa77f5d77, 0x2e2b, 0x44c3, {0xa6, 0xa2, 0xab, 0xa6, 0x01, 0x05, 0x4a, 0x51}};
+constexpr KNOWNFOLDERID CommonPrograms{0x0139d44e, 0x6afe, 0x49f2, {0x86, 0x90, 0x3d, 0xaf, 0xca, 0xe6, 0xff, 0xb8}};
+constexpr KNOWNFOLDERID RoamingAppData{0x3eb685db, 0x65f9, 0x4cf6, {0xa0, 0x3a, 0xe3, 0xef, 0x65, 0x72, 0x9f, 0x3d}};
+
 const KNOWNFOLDERID& IdOf(KnownFolder folder) {
     switch (folder) {
         case KnownFolder::Desktop:
-            return FOLDERID_Desktop;
+            return Desktop;
         case KnownFolder::PublicDesktop:
-            return FOLDERID_PublicDesktop;
+            return PublicDesktop;
         case KnownFolder::Programs:
-            return FOLDERID_Programs;
+            return Programs;
         case KnownFolder::CommonPrograms:
-            return FOLDERID_CommonPrograms;
+            return CommonPrograms;
         case KnownFolder::RoamingAppData:
             break;
     }
-    return FOLDERID_RoamingAppData;
+    return RoamingAppData;
 }
 
 bool IsDirectoryAttributes(DWORD attributes) {
