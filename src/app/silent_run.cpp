@@ -1,12 +1,12 @@
 #include "app/silent_run.h"
 
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "core/common/async.h"
 #include "core/common/best_effort.h"
 #include "core/common/errors.h"
+#include "core/common/text.h"
 #include "core/engine/engines/install_engine.h"
 #include "core/engine/engines/install_rules.h"
 #include "core/engine/platform/product_lock.h"
@@ -129,12 +129,15 @@ std::wstring HeaderLine(const Core::OffsetDateTime& now) {
     const sys_days day = floor<days>(moment);
     const year_month_day date{day};
     const hh_mm_ss time{moment - day};
-    wchar_t text[48];
-    std::swprintf(text, std::size(text), L"--- %04d-%02u-%02u %02d:%02d:%02d ---", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    // Two digits at the least, as a zero-padded "%02d" would write them.
+    const auto padded = [](long long value, std::size_t width) {
+        std::wstring digits = Text::Decimal(value);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
+        return digits;
+    };
+    return L"--- " + padded(static_cast<int>(date.year()), 4) + L"-" + padded(static_cast<unsigned>(date.month()), 2) +
+           L"-" + padded(static_cast<unsigned>(date.day()), 2) + L" " + padded(time.hours().count(), 2) + L":" +
+           padded(time.minutes().count(), 2) + L":" + padded(time.seconds().count(), 2) + L" ---";
 }
 
 int Run(const std::shared_ptr<const Core::InstallManifest>& manifest, const Core::CommandLineOptions& options,

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "core/common/text.h"
 #include "page_layout.h"
 #include "pages.h"
 #include "progress_page.h"
@@ -109,7 +110,7 @@ void UninstallPage::Draw(Ui::Canvas& canvas, Ui::Input& input) {
         canvas.DrawText(record->ProductName + L" " + record->Version + L" · " + record->Publisher,
                         {left, t + 14, right, t + 32}, heading);
         canvas.DrawText(record->InstallDir, {left, t + 38, right, t + 56}, ValueStyle(theme_));
-        canvas.DrawText(std::to_wstring(record->Files.size()) + L" файлов", {left, t + 64, right, t + 80},
+        canvas.DrawText(Text::Decimal(record->Files.size()) + L" файлов", {left, t + 64, right, t + 80},
                         LabelStyle(theme_));
         y += CardHeight;
 

@@ -62,7 +62,7 @@ std::wstring WelcomePage::SizeText() const {
     if (PayloadMissing()) return L"Пакет с файлами не найден";
     // The same word for every count: the line reads as a tally, not a sentence.
     return Core::InstallEngine::FormatSize(Wizard.Payload.TotalBytes) + L" · " +
-           std::to_wstring(Wizard.Payload.FileCount) + L" файлов";
+           Text::Decimal(Wizard.Payload.FileCount) + L" файлов";
 }
 
 bool WelcomePage::PayloadMissing() const noexcept { return !Wizard.Payload.HasPayload; }

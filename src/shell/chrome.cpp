@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/common/text.h"
 #include "shell/chrome_shadow.h"
 #include "ui/geometry.h"
 #include "ui/icons.h"
@@ -73,7 +74,7 @@ void DrawSteps(Ui::Canvas& canvas, const ShellState& state, const Ui::Theme& the
         TextStyle title(TextFamily, 13, Regular, theme.TextMuted);
         if (step.IsActive) {
             canvas.FillCircle(cx, cy, StepCircleRadius, theme.Accent);
-            canvas.DrawTextVCenter(std::to_wstring(step.Number), numberBox, number);
+            canvas.DrawTextVCenter(Text::Decimal(step.Number), numberBox, number);
             title.Weight = Semibold;
             title.Color = theme.Text;
         } else if (step.IsCompleted) {
@@ -83,7 +84,7 @@ void DrawSteps(Ui::Canvas& canvas, const ShellState& state, const Ui::Theme& the
         } else {
             canvas.StrokeCircle(cx, cy, StepCircleRadius, theme.StrongBorder, 1);
             number.Color = theme.TextMuted;
-            canvas.DrawTextVCenter(std::to_wstring(step.Number), numberBox, number);
+            canvas.DrawTextVCenter(Text::Decimal(step.Number), numberBox, number);
         }
         canvas.DrawTextVCenter(step.Title, Rect{x + StepTitleIndent, y, right, y + 2 * StepCircleRadius}, title);
         y += StepPitch;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/common/number_format.h"
+#include "core/common/text.h"
 #include "float_text.h"
 
 namespace Ravenquill::Ui {
@@ -25,7 +26,7 @@ std::wstring ToString(TextAlign align) {
         case TextAlign::Right:
             return L"Right";
     }
-    return std::to_wstring(static_cast<int>(align));
+    return Text::Decimal(static_cast<int>(align));
 }
 
 bool operator==(const TextStyle& a, const TextStyle& b) noexcept {
@@ -36,7 +37,7 @@ bool operator==(const TextStyle& a, const TextStyle& b) noexcept {
 
 std::wstring TextStyle::ToString() const {
     return L"TextStyle { Family = " + Family + L", Size = " + FormatSingle(Size) + L", Weight = " +
-           std::to_wstring(Weight) + L", Color = " + std::to_wstring(Color) + L", Wrap = " + BooleanText(Wrap) +
+           Text::Decimal(Weight) + L", Color = " + Text::Decimal(Color) + L", Wrap = " + BooleanText(Wrap) +
            L", LineHeight = " + FormatSingle(LineHeight) + L", Ellipsis = " + BooleanText(Ellipsis) + L", Align = " +
            Ui::ToString(Align) + L" }";
 }

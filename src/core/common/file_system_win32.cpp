@@ -12,6 +12,7 @@
 #include "long_path.h"
 #include "path.h"
 #include "system_text_win32.h"
+#include "text.h"
 #include "unique_handle.h"
 #include "win32_error.h"
 #include "write_all_win32.h"
@@ -217,8 +218,8 @@ void MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
     // then moves into place, and the one renamed away goes once its holder lets go of it.
     if (refusal != ERROR_ACCESS_DENIED && refusal != ERROR_SHARING_VIOLATION) ThrowWin32Error(refusal, from);
     const std::wstring away =
-        Path::Combine(Path::GetDirectoryName(to), L".rq-replaced-" + std::to_wstring(GetTickCount64()) + L"-" +
-                                                      std::to_wstring(GetCurrentProcessId()));
+        Path::Combine(Path::GetDirectoryName(to),
+                      L".rq-replaced-" + Text::Decimal(GetTickCount64()) + L"-" + Text::Decimal(GetCurrentProcessId()));
     if (!MoveFileExW(LongPath(to).c_str(), LongPath(away).c_str(), 0)) ThrowWin32Error(refusal, from);
     if (!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) {
         const DWORD error = GetLastError();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "case_table.h"
 
@@ -248,6 +249,33 @@ std::vector<std::wstring> Split(std::wstring_view s, wchar_t separator) {
         pieces.emplace_back(s.substr(start, at - start));
         start = at + 1;
     }
+}
+
+std::wstring Decimal(unsigned long long value) {
+    wchar_t digits[20];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return std::wstring(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits));
+}
+
+std::wstring Decimal(long long value) {
+    // The magnitude of the most negative value does not fit its own type.
+    if (value < 0) return L"-" + Decimal(0ULL - static_cast<unsigned long long>(value));
+    return Decimal(static_cast<unsigned long long>(value));
+}
+
+std::wstring Hexadecimal(unsigned long long value) {
+    static constexpr wchar_t Digits[] = L"0123456789ABCDEF";
+    wchar_t digits[16];
+    std::size_t n = 0;
+    do {
+        digits[n++] = Digits[value % 16];
+        value /= 16;
+    } while (value != 0);
+    return std::wstring(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits));
 }
 
 }  // namespace Ravenquill::Text

@@ -2,6 +2,7 @@
 // Text in this system is std::wstring holding UTF-16 code units in every build (on Linux wchar_t is
 // wider, but each element still holds one UTF-16 unit). UTF-8 appears only at byte boundaries and
 // passes through this one pair of conversions, so both builds treat ill-formed input alike.
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,20 @@ std::vector<std::wstring> Split(std::wstring_view s, wchar_t separator);
 // The text with each control character (U+0000 to U+001F and U+007F to U+009F) written as "\u"
 // and four upper-case hexadecimal digits: it stays one line and shows what it holds.
 std::wstring EscapeControls(std::wstring_view s);
+
+// The number in decimal digits (a '-' first when negative), as std::to_wstring writes it, without
+// the platform's wide formatted printing, which would bring some 10 KB into the program for it.
+std::wstring Decimal(long long value);
+std::wstring Decimal(unsigned long long value);
+template <std::integral Integer>
+std::wstring Decimal(Integer value) {
+    if constexpr (std::is_signed_v<Integer>)
+        return Decimal(static_cast<long long>(value));
+    else
+        return Decimal(static_cast<unsigned long long>(value));
+}
+
+// The number in upper-case hexadecimal digits, without leading zeros ("0" for zero).
+std::wstring Hexadecimal(unsigned long long value);
 
 }  // namespace Ravenquill::Text

@@ -17,7 +17,7 @@ std::wstring Win32ErrorMessage(std::uint32_t code) {
     std::wstring text;
     if (length != 0 && buffer != nullptr) text.assign(buffer, length);
     text = std::wstring(Text::Trim(text));
-    if (text.empty()) text = L"Win32 error " + std::to_wstring(code) + L".";
+    if (text.empty()) text = L"Win32 error " + Text::Decimal(code) + L".";
     return text;
 }
 

@@ -269,7 +269,7 @@ public:
                 const int item = listFrame.Items++;
                 frames_.push_back({FrameType::Object, ComponentMembers(list.back()), nullptr, nullptr, item});
                 if (check_ != nullptr)
-                    check_->Result->Places.emplace_back(L"components[" + std::to_wstring(list.size() - 1) + L"]",
+                    check_->Result->Places.emplace_back(L"components[" + Text::Decimal(list.size() - 1) + L"]",
                                                         check_->PlaceOf('{'));
                 return true;
             }
@@ -366,7 +366,7 @@ private:
             case Where::ComponentItem: {
                 const int item = frames_.back().Items++;
                 check_->Error(check_->Offset(),
-                              L"components[" + std::to_wstring(item) + L"] must be an object, not " + got);
+                              L"components[" + Text::Decimal(item) + L"] must be an object, not " + got);
                 return true;
             }
             default:
@@ -386,7 +386,7 @@ private:
     // Where the key stands, how messages name it, and an unknown key with the nearest known one.
     void NoteKey(const Frame& frame, const std::wstring& key) {
         pendingKeyOffset_ = Check::TokenStart(check_->Utf8, check_->Offset(), '"');
-        const std::wstring in = frame.Item >= 0 ? L" in components[" + std::to_wstring(frame.Item) + L"]" : L"";
+        const std::wstring in = frame.Item >= 0 ? L" in components[" + Text::Decimal(frame.Item) + L"]" : L"";
         pendingLabel_ = Quoted(key) + in;
         if (pending_ == nullptr) {
             std::vector<std::wstring_view> names;
@@ -397,7 +397,7 @@ private:
         }
         if (frames_.size() == 1) check_->RootGivenNull[pending_->Name] = false;
         std::wstring name(pending_->Name);
-        if (frame.Item >= 0) name = L"components[" + std::to_wstring(ComponentIndex()) + L"]." + name;
+        if (frame.Item >= 0) name = L"components[" + Text::Decimal(ComponentIndex()) + L"]." + name;
         check_->Result->Places.emplace_back(std::move(name), Check::PlaceAt(check_->Utf8, pendingKeyOffset_));
     }
 
@@ -442,7 +442,7 @@ private:
     bool Enter(char opener) {
         if (++depth_ <= MaxDepth) return true;
         return Stop(check_ != nullptr ? Check::TokenStart(check_->Utf8, check_->Offset(), opener) : 0,
-                    L"nesting deeper than " + std::to_wstring(MaxDepth) + L" levels");
+                    L"nesting deeper than " + Text::Decimal(MaxDepth) + L" levels");
     }
     bool Leave() {
         --depth_;

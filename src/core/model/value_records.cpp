@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/common/number_format.h"
+#include "core/common/text.h"
 #include "core/model/file_lock_info.h"
 #include "core/model/install_progress.h"
 #include "core/model/locking_process.h"
@@ -40,7 +41,7 @@ std::wstring InstallProgress::ToString() const {
            detail_.value_or(std::wstring()) + L" }";
 }
 
-std::wstring LockingProcess::DisplayName() const { return name_ + L" (PID " + std::to_wstring(processId_) + L")"; }
+std::wstring LockingProcess::DisplayName() const { return name_ + L" (PID " + Text::Decimal(processId_) + L")"; }
 
 std::size_t LockingProcess::Hash() const noexcept {
     std::size_t hash = std::hash<std::int32_t>{}(processId_);

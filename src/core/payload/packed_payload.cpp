@@ -99,8 +99,8 @@ std::size_t PackedPayload::Entry::Hash() const noexcept {
 }
 
 std::wstring PackedPayload::Entry::ToString() const {
-    return L"Entry { RelativePath = " + RelativePath + L", Length = " + std::to_wstring(Length) + L", Offset = " +
-           std::to_wstring(Offset) + L", BlockLengths = " + (BlockLengths ? L"std::vector<std::int32_t>" : L"") + L" }";
+    return L"Entry { RelativePath = " + RelativePath + L", Length = " + Text::Decimal(Length) + L", Offset = " +
+           Text::Decimal(Offset) + L", BlockLengths = " + (BlockLengths ? L"std::vector<std::int32_t>" : L"") + L" }";
 }
 
 std::vector<PackedPayload::Entry> PackedPayload::ReadIndex(ReadStream& stream) {

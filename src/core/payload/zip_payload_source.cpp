@@ -117,7 +117,7 @@ std::wstring OpenFailureReason(zip_error_t* error) {
         case ZIP_ER_SEEK:
             return L"архив не читается";
         default:
-            return L"ошибка zip " + std::to_wstring(zip_error_code_zip(error)) + L" (" +
+            return L"ошибка zip " + Text::Decimal(zip_error_code_zip(error)) + L" (" +
                    Text::FromUtf8(zip_error_strerror(error)) + L")";
     }
 }

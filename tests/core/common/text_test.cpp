@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Ravenquill::Text {
 namespace {
 
@@ -81,6 +83,20 @@ TEST(EscapeControls, WritesEachControlCharacterAsItsCode) {
         {L"", L""},
     };
     for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeControls(text), escaped) << ToUtf8(escaped);
+}
+
+TEST(TextTest, NumbersAreWrittenAsToWstringWritesThem) {
+    EXPECT_EQ(Text::Decimal(0), L"0");
+    EXPECT_EQ(Text::Decimal(7), L"7");
+    EXPECT_EQ(Text::Decimal(-42), L"-42");
+    EXPECT_EQ(Text::Decimal(std::size_t{1234567890}), L"1234567890");
+    for (const long long value : {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), -1LL})
+        EXPECT_EQ(Text::Decimal(value), std::to_wstring(value));
+    EXPECT_EQ(Text::Decimal(std::numeric_limits<unsigned long long>::max()),
+              std::to_wstring(std::numeric_limits<unsigned long long>::max()));
+    EXPECT_EQ(Text::Hexadecimal(0), L"0");
+    EXPECT_EQ(Text::Hexadecimal(0x1F2E), L"1F2E");
+    EXPECT_EQ(Text::Hexadecimal(~0ULL), L"FFFFFFFFFFFFFFFF");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void InstallEngine::ThrowIfProductIdUnusable(const InstallManifest& manifest) {
                                      L"» не может служить именем файла: в нём недопустимы символы "
                                      L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
                                      L"оканчиваться точкой или пробелом и быть длиннее " +
-                                     std::to_wstring(InstallRules::MaxProductIdLength) + L" знаков.");
+                                     Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
 }
 
 bool InstallEngine::IsLockViolation(const std::exception_ptr& failure) {

@@ -78,7 +78,7 @@ std::wstring FormatSeconds(double seconds) {
     const auto fraction = static_cast<long long>(std::abs(tenths)) % 10;
     const NumberFormat& format = CurrentNumberFormat();
     std::wstring text = tenths < 0 ? format.NegativeSign : std::wstring();
-    return text + std::to_wstring(whole) + format.DecimalSeparator + std::to_wstring(fraction);
+    return text + Text::Decimal(whole) + format.DecimalSeparator + Text::Decimal(fraction);
 }
 
 bool IsUsableProductId(std::wstring_view id) noexcept {

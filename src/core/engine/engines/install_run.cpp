@@ -78,7 +78,7 @@ InstallRecord InstallRun::Execute() {
     for (const PayloadEntry* entry : entries)
         total += std::min(std::max<std::int64_t>(entry->Length, 0), std::numeric_limits<std::int64_t>::max() - total);
     total_ = std::max<std::int64_t>(total, 1);
-    engine_.WriteLog(L"Файлов к установке: " + std::to_wstring(entries.size()) + L" (" +
+    engine_.WriteLog(L"Файлов к установке: " + Text::Decimal(entries.size()) + L" (" +
                      InstallEngine::FormatSize(total_) + L")");
 
     const std::wstring recordFolder = Path::GetDirectoryName(InstallRecord::PathFor(installDir_));
@@ -284,8 +284,7 @@ void InstallRun::CopyEntry(EntryReader& reader, const PayloadEntry& entry, const
         // A source that delivers another length than it states is damaged: never install it cut short.
         if (copied != entry.Length)
             throw InvalidDataException(L"Пакет повреждён: файл «" + entry.RelativePath +
-                                       L"» не совпадает с заявленной длиной (" + std::to_wstring(entry.Length) +
-                                       L" Б).");
+                                       L"» не совпадает с заявленной длиной (" + Text::Decimal(entry.Length) + L" Б).");
     });
     journal_.Wrote(target);
 }
@@ -330,7 +329,7 @@ void InstallRun::WaitForMinimumDuration() {
 
 std::wstring InstallRun::AsidePath(const std::wstring& path) {
     // The number keeps two long names that are cut to the same beginning apart.
-    const std::wstring suffix = asideSuffix_ + L"-" + std::to_wstring(++asideCount_);
+    const std::wstring suffix = asideSuffix_ + L"-" + Text::Decimal(++asideCount_);
     return Path::Combine(Path::GetDirectoryName(path), InstallRules::AsideName(Path::GetFileName(path), suffix));
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/common/path.h"
+#include "core/common/text.h"
 #include "uninstall_rules.h"
 
 namespace Ravenquill::Core::SelfDelete {
@@ -23,7 +24,7 @@ std::wstring Numbers(std::initializer_list<std::uint64_t> numbers) {
     std::wstring text;
     for (const std::uint64_t number : numbers) {
         if (!text.empty()) text += NumberSeparator;
-        text += std::to_wstring(number);
+        text += Text::Decimal(number);
     }
     return text;
 }

@@ -18,21 +18,15 @@
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
-std::wstring Hex(std::uint64_t value) {
-    wchar_t text[17] = {};
-    std::swprintf(text, std::size(text), L"%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A copy of this program (Host().ExecutablePath(), as the installation copies it) under a name of
 // its own in the folder: the file name. The name holds only letters, digits and '-', so the command
 // processor's text that names it has nothing to expand.
 std::wstring CopyThisProgram(const std::wstring& folder) {
     const std::wstring program = Host().ExecutablePath();
-    const std::wstring stem =
-        std::wstring(HelperFilePrefix) + Hex(GetCurrentProcessId()) + L"-" + Hex(GetTickCount64());
+    const std::wstring stem = std::wstring(HelperFilePrefix) + Text::Hexadecimal(GetCurrentProcessId()) + L"-" +
+                              Text::Hexadecimal(GetTickCount64());
     for (int attempt = 0;; ++attempt) {
-        const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".exe";
+        const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + Text::Decimal(attempt)) + L".exe";
         if (CopyFileW(LongPath(program).c_str(), LongPath(Path::Combine(folder, name)).c_str(), TRUE)) return name;
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 99)

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/common/text.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "core/engine/platform/file_lock_platform.h"
@@ -79,7 +80,7 @@ void TerminateOne(HANDLE process, DWORD processId, std::vector<std::exception_pt
     DWORD error = GetLastError();
     // Terminating a process that has just exited is refused; it is ended all the same.
     if (HasExited(process)) return;
-    failures.push_back(Win32ProcessError(error, L"TerminateProcess, PID " + std::to_wstring(processId)));
+    failures.push_back(Win32ProcessError(error, L"TerminateProcess, PID " + Text::Decimal(processId)));
 }
 
 // Terminates the process, then depth first each child that started after it, with its own children.

@@ -38,7 +38,7 @@ std::wstring EntryKeyPath(std::wstring_view productId) {
     // The registry would refuse it only once a key is opened, and in its own words.
     if (productId.size() > MaxEntryNameLength) {
         throw ArgumentException(L"The product id of an uninstall entry must not be longer than " +
-                                std::to_wstring(MaxEntryNameLength) + L" characters.");
+                                Text::Decimal(MaxEntryNameLength) + L" characters.");
     }
     return std::wstring(ListKeyPath) + L"\\" + std::wstring(productId);
 }
