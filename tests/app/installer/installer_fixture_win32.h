@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,21 +48,28 @@ inline std::vector<std::wstring> PayloadFiles(const fs::path& root) {
 inline const std::vector<std::wstring> DefaultSelection = {L"app\\core.txt", L"app\\rqtest.cmd", L"docs\\guide.txt",
                                                            L"notes.txt"};
 
+// The sandbox's manifest named as the test payload's product, whose installer the tests run.
+inline void NameAsTheTestProduct(InstallSandbox& sandbox) {
+    InstallManifest& manifest = sandbox.Manifest();
+    manifest.ProductId = L"RQInstallerTest";
+    manifest.ProductName = L"RQ Installer Test";
+    manifest.StartMenuFolder = L"RQ Installer Test";
+}
+
 class InstallerTest : public testing::Test {
 protected:
-    InstallerTest() : sandbox_(TestName()) {
-        InstallManifest& manifest = sandbox_.Manifest();
-        manifest.ProductId = L"RQInstallerTest";
-        manifest.ProductName = L"RQ Installer Test";
-        manifest.StartMenuFolder = L"RQ Installer Test";
-    }
+    InstallerTest() : sandbox_(TestName()) { NameAsTheTestProduct(sandbox_); }
 
     void SetUp() override {
         Forget();
         // The folders above the target exist already: an uninstall never takes those.
         fs::create_directories(sandbox_.Target().parent_path());
     }
-    void TearDown() override { Forget(); }
+    void TearDown() override {
+        // What the silent runs logged goes with the clean-up: a failed test shows it first.
+        if (HasFailure() && fs::exists(LogPath())) std::printf("The silent log:\n%s\n", ReadText(LogPath()).c_str());
+        Forget();
+    }
 
     // The setup folder's program, copied there from the build.
     fs::path Place(const fs::path& built) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/installer/installed_product_win32.h"
+#include "app/installer/installer_fixture_win32.h"
 #include "app/installer/installer_process_win32.h"
 #include "app/installer/window_driver_win32.h"
 #include "core/common/text.h"
@@ -74,12 +75,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds wait =
 // may leave on the machine taken away before and after.
 class WizardWindowTest : public testing::Test {
 protected:
-    WizardWindowTest() : sandbox_(TestName()) {
-        InstallManifest& manifest = sandbox_.Manifest();
-        manifest.ProductId = L"RQInstallerTest";
-        manifest.ProductName = L"RQ Installer Test";
-        manifest.StartMenuFolder = L"RQ Installer Test";
-    }
+    WizardWindowTest() : sandbox_(TestName()) { NameAsTheTestProduct(sandbox_); }
     void SetUp() override {
         Forget();
         fs::create_directories(sandbox_.Target().parent_path());

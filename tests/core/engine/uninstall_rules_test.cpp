@@ -4,20 +4,13 @@
 
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/engine/support/windows_path_text.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-constexpr bool Windows = Path::Separator == L'\\';
-
-// A path written for Windows as this build spells it: natively "C:\Apps\X" is "/Apps/X".
-std::wstring Here(std::wstring path) {
-    if (Windows) return path;
-    if (path.starts_with(L"C:")) path.erase(0, 2);
-    for (wchar_t& c : path)
-        if (c == L'\\') c = L'/';
-    return path;
-}
+using Testing::Here;
+using Testing::Windows;
 
 TEST(UninstallRulesTest, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
     struct Case {

@@ -127,6 +127,12 @@ void Schedule(const FoundInstallation& found) {
         // last handle would end the helper with the uninstaller. A job that allows no way out keeps it.
         bool started = start(CREATE_BREAKAWAY_FROM_JOB);
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) started = start(0);
+        // A start refused for a reason of the system's own (Wine, under load, reports an internal
+        // error now and then) is tried twice more before the folder is left in place.
+        for (int retry = 0; !started && GetLastError() == ERROR_INTERNAL_ERROR && retry < 2; ++retry) {
+            Sleep(50);
+            started = start(CREATE_BREAKAWAY_FROM_JOB);
+        }
         ThrowLastWin32ProcessErrorIf(!started, L"CreateProcessW " + program);
         const UniqueHandle processHandle(process.hProcess);
         const UniqueHandle threadHandle(process.hThread);
