@@ -68,6 +68,78 @@ private:
     std::size_t pos_ = 0;
 };
 
+struct Date {
+    int Year = 0;
+    unsigned Month = 0;
+    unsigned Day = 0;
+};
+
+// "yyyy-MM-dd" of a date that exists.
+std::optional<Date> ParseDate(Scanner& scan) {
+    int year = 0, month = 0, day = 0;
+    if (!scan.Digits(4, year) || !scan.Take(L'-') || !scan.Digits(2, month) || !scan.Take(L'-') || !scan.Digits(2, day))
+        return std::nullopt;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || static_cast<unsigned>(day) > DaysInMonth(year, month))
+        return std::nullopt;
+    return Date{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+}
+
+// Ticks since midnight.
+struct TimeOfDay {
+    std::int64_t Ticks = 0;
+};
+
+// Digits of a second's fraction, as ticks; digits past the seventh are finer than a tick and are
+// dropped.
+std::optional<std::int64_t> ParseFraction(Scanner& scan) {
+    if (!scan.PeekDigit()) return std::nullopt;
+    std::int64_t fraction = 0;
+    int digits = 0;
+    int digit = 0;
+    while (scan.Digits(1, digit)) {
+        if (digits < 7) fraction = fraction * 10 + digit;
+        ++digits;
+    }
+    for (; digits < 7; ++digits) fraction *= 10;
+    return fraction;
+}
+
+// "HH:mm", "HH:mm:ss" or "HH:mm:ss.fffffff" (',' as well as '.'), after the 'T'.
+std::optional<TimeOfDay> ParseTime(Scanner& scan) {
+    int hour = 0, minute = 0, second = 0;
+    std::int64_t fraction = 0;
+    if (!scan.Digits(2, hour) || !scan.Take(L':') || !scan.Digits(2, minute)) return std::nullopt;
+    if (scan.Take(L':')) {
+        if (!scan.Digits(2, second)) return std::nullopt;
+        if (scan.Take(L'.') || scan.Take(L',')) {
+            const std::optional<std::int64_t> parsed = ParseFraction(scan);
+            if (!parsed) return std::nullopt;
+            fraction = *parsed;
+        }
+    }
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return TimeOfDay{((hour * 60LL + minute) * 60 + second) * TicksPerSecond + fraction};
+}
+
+// "Z", "+HH", "+HH:mm" or "+HHmm" (and '-'): the offset in minutes; an empty inner value when the
+// text names none; none at all when what it names is malformed.
+std::optional<std::optional<std::int32_t>> ParseOffset(Scanner& scan) {
+    if (scan.Take(L'Z') || scan.Take(L'z')) return std::optional<std::int32_t>(0);
+    if (!scan.Peek(L'+') && !scan.Peek(L'-')) return std::optional<std::int32_t>();
+    const bool negative = scan.Take(L'-');
+    if (!negative) scan.Take(L'+');
+    int hours = 0, minutes = 0;
+    if (!scan.Digits(2, hours)) return std::nullopt;
+    if (scan.Take(L':')) {
+        if (!scan.Digits(2, minutes)) return std::nullopt;
+    } else if (scan.PeekDigit() && !scan.Digits(2, minutes)) {
+        return std::nullopt;
+    }
+    if (minutes > 59) return std::nullopt;
+    const std::int32_t offset = hours * 60 + minutes;
+    return std::optional<std::int32_t>(negative ? -offset : offset);
+}
+
 }  // namespace
 
 OffsetDateTime OffsetDateTime::Now() {
@@ -108,62 +180,22 @@ std::wstring OffsetDateTime::ToIsoString() const {
 
 std::optional<OffsetDateTime> OffsetDateTime::ParseIso(std::wstring_view text) {
     Scanner scan(text);
-    int year = 0, month = 0, day = 0;
-    if (!scan.Digits(4, year) || !scan.Take(L'-') || !scan.Digits(2, month) || !scan.Take(L'-') || !scan.Digits(2, day))
-        return std::nullopt;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || static_cast<unsigned>(day) > DaysInMonth(year, month))
-        return std::nullopt;
+    const std::optional<Date> date = ParseDate(scan);
+    if (!date) return std::nullopt;
+    std::optional<TimeOfDay> time = TimeOfDay{};
+    if (scan.Take(L'T') || scan.Take(L't')) time = ParseTime(scan);
+    if (!time) return std::nullopt;
+    const std::optional<std::optional<std::int32_t>> offset = ParseOffset(scan);
+    if (!offset || !scan.AtEnd()) return std::nullopt;
+    // Without an offset the time is this machine's local time.
+    const std::int32_t minutes = *offset ? **offset : Now().OffsetMinutes;
+    if (minutes > MaxOffsetMinutes || minutes < -MaxOffsetMinutes) return std::nullopt;
 
-    int hour = 0, minute = 0, second = 0;
-    std::int64_t fraction = 0;
-    if (scan.Take(L'T') || scan.Take(L't')) {
-        if (!scan.Digits(2, hour) || !scan.Take(L':') || !scan.Digits(2, minute)) return std::nullopt;
-        if (scan.Take(L':')) {
-            if (!scan.Digits(2, second)) return std::nullopt;
-            if (scan.Take(L'.') || scan.Take(L',')) {
-                if (!scan.PeekDigit()) return std::nullopt;
-                int digits = 0;
-                int digit = 0;
-                // Digits past the seventh are finer than a tick and are dropped.
-                while (scan.Digits(1, digit)) {
-                    if (digits < 7) fraction = fraction * 10 + digit;
-                    ++digits;
-                }
-                for (; digits < 7; ++digits) fraction *= 10;
-            }
-        }
-        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    }
-
-    std::int32_t offset = 0;
-    bool hasOffset = true;
-    if (scan.Take(L'Z') || scan.Take(L'z')) {
-        offset = 0;
-    } else if (scan.Peek(L'+') || scan.Peek(L'-')) {
-        const bool negative = scan.Take(L'-');
-        if (!negative) scan.Take(L'+');
-        int offsetHours = 0, offsetMinutes = 0;
-        if (!scan.Digits(2, offsetHours)) return std::nullopt;
-        if (scan.Take(L':')) {
-            if (!scan.Digits(2, offsetMinutes)) return std::nullopt;
-        } else if (scan.PeekDigit() && !scan.Digits(2, offsetMinutes)) {
-            return std::nullopt;
-        }
-        if (offsetMinutes > 59) return std::nullopt;
-        offset = offsetHours * 60 + offsetMinutes;
-        if (negative) offset = -offset;
-    } else {
-        hasOffset = false;
-    }
-    if (!scan.AtEnd()) return std::nullopt;
-    if (!hasOffset) offset = Now().OffsetMinutes;
-    if (offset > MaxOffsetMinutes || offset < -MaxOffsetMinutes) return std::nullopt;
-
-    const std::int64_t ticks = (DaysFromCivil(year, month, day) + DaysBefore0001) * TicksPerDay +
-                               ((hour * 60LL + minute) * 60 + second) * TicksPerSecond + fraction;
-    const std::int64_t utc = ticks - offset * TicksPerMinute;
+    const std::int64_t ticks =
+        (DaysFromCivil(date->Year, date->Month, date->Day) + DaysBefore0001) * TicksPerDay + time->Ticks;
+    const std::int64_t utc = ticks - minutes * TicksPerMinute;
     if (utc < 0 || utc > MaxTicks) return std::nullopt;
-    return OffsetDateTime{ticks, offset};
+    return OffsetDateTime{ticks, minutes};
 }
 
 }  // namespace Ravenquill::Core
