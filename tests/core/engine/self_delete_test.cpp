@@ -304,7 +304,8 @@ private:
 };
 
 std::wstring CommandFor(const std::wstring& stem) {
-    return L"start /d /c .\\" + stem + L".exe --rq-clean-up & del /f /q .\\" + stem + L".exe & cd .. & rd " + stem;
+    const std::wstring copy = L".\\" + stem + L"\\" + stem + L".exe";
+    return L"start /d /c " + copy + L" --rq-clean-up & del /f /q " + copy + L" & rd " + stem;
 }
 
 // An elevated removal's helper runs with the administrator's rights: its program is made in a folder
@@ -317,7 +318,7 @@ TEST(SelfDeleteStartTest, AnElevatedRemovalsHelperRunsFromAHeldCopyInAFolderOfTh
     EXPECT_EQ(launcher.Steps, (std::vector<std::wstring>{
                                   L"folder " + folder + L" for administrators",
                                   L"held copy " + Path::Combine(folder, L"Ravenquill-cleanup-FFFFFFFF-A1.exe"),
-                                  CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + folder,
+                                  CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Windows\\Temp"),
                               }));
     // The helper's environment: the request's, never the user's variables of its names.
     const std::vector<std::wstring> entries = Entries(launcher.Environment);
@@ -332,7 +333,8 @@ TEST(SelfDeleteStartTest, AUsersRemovalsHelperRunsFromTheUsersTemporaryFolder) {
     const std::wstring folder = Here(L"C:\\Users\\u\\AppData\\Local\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
     ASSERT_EQ(launcher.Steps.size(), 3u);
     EXPECT_EQ(launcher.Steps[0], L"folder " + folder + L" as its parent");
-    EXPECT_EQ(launcher.Steps[2], CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + folder);
+    EXPECT_EQ(launcher.Steps[2],
+              CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Users\\u\\AppData\\Local\\Temp"));
 }
 
 // A folder made beforehand under the name (by a user who guessed it) is never used: another name

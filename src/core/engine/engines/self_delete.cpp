@@ -173,12 +173,13 @@ void StartHelper(const Request& request, Launcher& launcher) {
     const std::wstring copy = Path::Combine(folder, file);
     try {
         launcher.MakeHeldCopy(copy);
-        // The command processor waits for the helper (a command of "/c" is waited for, a windowed
-        // program too), then deletes the copy and, from the folder above, the copy's folder.
-        const std::wstring relative = L".\\" + file;
-        const std::wstring arguments = L"/d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " +
-                                       relative + L" & cd .. & rd " + stem;
-        launcher.StartCommandProcessor(arguments, folder, request.EnvironmentBlock(launcher.InheritedEnvironment()));
+        // The command processor works in the folder above, so that neither it nor the helper keeps
+        // the copy's folder as its working folder: it waits for the helper (a command of "/c" is
+        // waited for, a windowed program too), then deletes the copy and its folder.
+        const std::wstring relative = L".\\" + stem + L"\\" + file;
+        const std::wstring arguments =
+            L"/d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " + relative + L" & rd " + stem;
+        launcher.StartCommandProcessor(arguments, parent, request.EnvironmentBlock(launcher.InheritedEnvironment()));
     } catch (...) {
         launcher.Remove(copy, folder);
         throw;

@@ -17,7 +17,8 @@
 // user's rights makes the folder in the user's temporary folder, as the user's.
 //
 // No folder's name is ever read by the command processor: its command is fixed text naming the
-// copy by a relative name in its working folder, the copy's folder, and the helper takes everything
+// copy relative to its working folder, the one that holds the copy's folder (the names of both are
+// this program's own, of letters, digits and '-'), and the helper takes everything
 // else from the environment it is given (Request), read by this program alone: no variable of the
 // helper's names comes from the environment the removal inherited.
 #include <chrono>

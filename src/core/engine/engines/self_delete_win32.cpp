@@ -17,6 +17,7 @@
 #include "core/common/long_path.h"
 #include "core/common/path.h"
 #include "core/common/system_text_win32.h"
+#include "core/common/text.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "core/common/write_all_win32.h"
@@ -39,8 +40,9 @@ DWORD ReadChunk(HANDLE file, std::vector<std::byte>& buffer, const std::wstring&
     return read;
 }
 
-// Whether the parent has started a process since it was made itself.
-bool HasStartedAChild(DWORD parentId, std::uint64_t parentCreated) {
+// Whether the parent has started, since it was made itself, a process of that program file (the
+// command processor may start others of its own, such as a console host).
+bool HasStarted(DWORD parentId, std::uint64_t parentCreated, const std::wstring& program) {
     const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return false;
     PROCESSENTRY32W entry{};
@@ -50,8 +52,11 @@ bool HasStartedAChild(DWORD parentId, std::uint64_t parentCreated) {
         const UniqueHandle child(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         FILETIME created{}, exited{}, kernel{}, user{};
         // A process that had the parent's id before it named another parent.
-        if (child && GetProcessTimes(child.get(), &created, &exited, &kernel, &user) && Ticks(created) >= parentCreated)
-            return true;
+        if (!child || !GetProcessTimes(child.get(), &created, &exited, &kernel, &user) ||
+            Ticks(created) < parentCreated)
+            continue;
+        const std::optional<std::wstring> image = ProcessImagePath(child.get());
+        if (image && Text::EqualsIgnoreCase(*image, program)) return true;
     }
     return false;
 }
@@ -104,7 +109,7 @@ public:
         UniqueFileHandle writer(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         ThrowLastWin32ErrorIf(!writer, path);
-        copyMade_ = true;
+        copyPath_ = path;
         std::vector<std::byte> buffer(CopyChunk);
         while (const DWORD read = ReadChunk(source.get(), buffer, program))
             WriteAll(writer.get(), std::span(buffer.data(), read), path);
@@ -191,14 +196,14 @@ public:
         const std::uint64_t cmdCreated =
             GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user) ? Ticks(created) : 0;
         const auto deadline = std::chrono::steady_clock::now() + HelperStartWait;
-        while (!HasStartedAChild(process.dwProcessId, cmdCreated) && std::chrono::steady_clock::now() < deadline)
+        while (!HasStarted(process.dwProcessId, cmdCreated, copyPath_) && std::chrono::steady_clock::now() < deadline)
             if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
     }
 
     void Remove(const std::wstring& copy, const std::wstring& folder) noexcept override {
         copy_.reset();
         folder_.reset();
-        if (copyMade_) DeleteFileW(LongPath(copy).c_str());
+        if (!copyPath_.empty()) DeleteFileW(LongPath(copy).c_str());
         if (folderMade_) RemoveDirectoryW(LongPath(folder).c_str());
     }
 
@@ -206,7 +211,8 @@ private:
     UniqueFileHandle folder_;
     UniqueFileHandle copy_;
     bool folderMade_ = false;
-    bool copyMade_ = false;
+    // The copy this launcher made; empty until then.
+    std::wstring copyPath_;
 };
 
 }  // namespace
