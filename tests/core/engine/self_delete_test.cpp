@@ -290,7 +290,7 @@ public:
     void MakeHeldCopy(const std::wstring& path) override { Steps.push_back(L"held copy " + path); }
     std::wstring InheritedEnvironment() override { return Inherited; }
     void StartCommandProcessor(const std::wstring& arguments, const std::wstring& workingFolder,
-                               const std::wstring& environment) override {
+                               std::wstring environment) override {
         Steps.push_back(L"start " + arguments + L" in " + workingFolder);
         Environment = environment;
         if (RefuseStart) throw IOException(L"refused", 5);

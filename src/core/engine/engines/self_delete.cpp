@@ -135,7 +135,6 @@ std::optional<Request> Request::FromEnvironment(
 
 std::wstring Request::EnvironmentBlock(std::wstring_view inherited) const {
     std::wstring block;
-    block.reserve(inherited.size() + 512);
     while (!inherited.empty() && inherited.front() != L'\0') {
         const std::wstring_view entry = inherited.substr(0, inherited.find(L'\0'));
         inherited.remove_prefix(std::min(inherited.size(), entry.size() + 1));

@@ -153,7 +153,7 @@ public:
     // folder and environment block; returns once the program it starts from the copy runs (or the
     // command processor has ended). A refused start is raised.
     virtual void StartCommandProcessor(const std::wstring& arguments, const std::wstring& workingFolder,
-                                       const std::wstring& environment) = 0;
+                                       std::wstring environment) = 0;
     // After a failed start: the copy and its folder deleted, as far as they can be.
     virtual void Remove(const std::wstring& copy, const std::wstring& folder) noexcept = 0;
 };

@@ -5,7 +5,6 @@
 #include <objbase.h>
 #include <tlhelp32.h>
 
-#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <optional>
@@ -30,8 +29,9 @@ namespace Ravenquill::Core::SelfDelete {
 namespace {
 
 constexpr DWORD CopyChunk = 1 << 20;
-// How long the uninstaller holds the copy for a command processor that has started nothing yet.
-constexpr std::chrono::seconds HelperStartWait{60};
+// How often, 10 ms apart (a minute at least), the uninstaller looks for the helper of a command
+// processor that has started nothing yet, before it lets go of the copy.
+constexpr int HelperStartLooks = 6000;
 
 // Reads up to a chunk; the count read, zero at the end.
 DWORD ReadChunk(HANDLE file, std::vector<std::byte>& buffer, const std::wstring& subject) {
@@ -40,22 +40,17 @@ DWORD ReadChunk(HANDLE file, std::vector<std::byte>& buffer, const std::wstring&
     return read;
 }
 
-// Whether the parent has started, since it was made itself, a process of that program file (the
-// command processor may start others of its own, such as a console host).
-bool HasStarted(DWORD parentId, std::uint64_t parentCreated, const std::wstring& program) {
+// Whether the parent runs a process of that program file, which is this launcher's own (the
+// command processor may start others, such as a console host).
+bool HasStarted(DWORD parentId, const std::wstring& program) {
     const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == parentId) continue;
+        if (entry.th32ParentProcessID != parentId) continue;
         const UniqueHandle child(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        FILETIME created{}, exited{}, kernel{}, user{};
-        // A process that had the parent's id before it named another parent.
-        if (!child || !GetProcessTimes(child.get(), &created, &exited, &kernel, &user) ||
-            Ticks(created) < parentCreated)
-            continue;
-        const std::optional<std::wstring> image = ProcessImagePath(child.get());
+        const std::optional<std::wstring> image = child ? ProcessImagePath(child.get()) : std::nullopt;
         if (image && Text::EqualsIgnoreCase(*image, program)) return true;
     }
     return false;
@@ -72,15 +67,18 @@ public:
     std::uint64_t UnguessableNumber() override {
         GUID guid{};
         ThrowIfFailed(CoCreateGuid(&guid), L"CoCreateGuid");
+        // The last eight bytes of a random GUID: 62 of their bits are random.
         std::uint64_t number = 0;
         std::memcpy(&number, guid.Data4, sizeof(number));
-        return number ^ (static_cast<std::uint64_t>(guid.Data1) << 32 | guid.Data2);
+        return number;
     }
 
     bool MakeFolder(const std::wstring& path, FolderAccess access) override {
-        std::optional<SecurityFromText> security;
-        if (access == FolderAccess::AdministratorsOnly) security.emplace(AdministratorsOnlySddl);
-        if (!CreateDirectoryW(LongPath(path).c_str(), security ? security->Attributes() : nullptr)) {
+        const bool made =
+            access == FolderAccess::AdministratorsOnly
+                ? CreateDirectoryW(LongPath(path).c_str(), SecurityFromText(AdministratorsOnlySddl).Attributes())
+                : CreateDirectoryW(LongPath(path).c_str(), nullptr);
+        if (!made) {
             const DWORD error = GetLastError();
             if (error == ERROR_ALREADY_EXISTS) return false;
             ThrowWin32Error(error, path);
@@ -130,19 +128,12 @@ public:
         LARGE_INTEGER start{};
         ThrowLastWin32ErrorIf(!SetFilePointerEx(source.get(), start, nullptr, FILE_BEGIN), program);
         std::vector<std::byte> held(CopyChunk);
-        for (;;) {
-            const DWORD expected = ReadChunk(source.get(), buffer, program);
-            DWORD got = 0;
-            // Reads of a local file give whole chunks until the end.
-            while (got < expected) {
-                DWORD read = 0;
-                ThrowLastWin32ErrorIf(!ReadFile(copy_.get(), held.data() + got, expected - got, &read, nullptr), path);
-                if (read == 0) break;
-                got += read;
-            }
-            if (got != expected || std::memcmp(buffer.data(), held.data(), expected) != 0)
+        // Reads of a local file give whole chunks until the end.
+        for (DWORD expected = 1; expected != 0;) {
+            expected = ReadChunk(source.get(), buffer, program);
+            if (ReadChunk(copy_.get(), held, path) != expected ||
+                std::memcmp(buffer.data(), held.data(), expected) != 0)
                 ThrowWin32Error(ERROR_FILE_INVALID, path);
-            if (expected == 0) break;
         }
     }
 
@@ -160,12 +151,11 @@ public:
     }
 
     void StartCommandProcessor(const std::wstring& arguments, const std::wstring& workingFolder,
-                               const std::wstring& environment) override {
+                               std::wstring environment) override {
         // By its full path: a bare "cmd.exe" is looked up in the running program's own folder first,
         // which is the install folder. "/d" leaves out the command processor's AutoRun commands.
         const std::wstring program = Path::Combine(SystemDirectory(), L"cmd.exe");
         std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-        std::wstring block = environment;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -173,7 +163,7 @@ public:
         PROCESS_INFORMATION process{};
         const auto start = [&](DWORD flags) {
             return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                  flags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, block.data(),
+                                  flags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                   workingFolder.c_str(), &startup, &process) != FALSE;
         };
         // Out of the uninstaller's job, where there is one: a job that ends its processes with its
@@ -191,12 +181,8 @@ public:
         const UniqueHandle threadHandle(process.hThread);
 
         // The copy stays held until the helper runs from it: a running program's file cannot be
-        // written, and the command processor starts nothing else.
-        FILETIME created{}, exited{}, kernel{}, user{};
-        const std::uint64_t cmdCreated =
-            GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user) ? Ticks(created) : 0;
-        const auto deadline = std::chrono::steady_clock::now() + HelperStartWait;
-        while (!HasStarted(process.dwProcessId, cmdCreated, copyPath_) && std::chrono::steady_clock::now() < deadline)
+        // written, and the command processor starts nothing else from it.
+        for (int look = 0; look < HelperStartLooks && !HasStarted(process.dwProcessId, copyPath_); ++look)
             if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
     }
 

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <string>
 
 #include "admin_only_security.h"
 
@@ -13,7 +12,7 @@ namespace Ravenquill::Core {
 class SecurityFromText {
 public:
     // Fails with the system's error for text it cannot read.
-    explicit SecurityFromText(const std::wstring& sddl);
+    explicit SecurityFromText(const wchar_t* sddl);
     SecurityFromText(const SecurityFromText&) = delete;
     SecurityFromText& operator=(const SecurityFromText&) = delete;
 
@@ -28,8 +27,5 @@ private:
     std::unique_ptr<void, LocalFreer> descriptor_;
     SECURITY_ATTRIBUTES attributes_{};
 };
-
-// The string form ("S-1-5-21-…") of this process's user, for a descriptor that names the user.
-std::wstring ThisUserSid();
 
 }  // namespace Ravenquill::Core

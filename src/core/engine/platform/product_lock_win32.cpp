@@ -5,7 +5,6 @@
 #include <namespaceapi.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "admin_only_security_win32.h"
 #include "core/common/unique_handle.h"
@@ -29,9 +28,12 @@ struct BoundaryTraits {
 using UniqueNamespace = UniqueAny<NamespaceTraits>;
 using UniqueBoundary = UniqueAny<BoundaryTraits>;
 
-// The namespace and the mutex in it are the administrators' and the system's alone; a lock of the
-// session is its user's too, elevated or not.
+// The namespace and the mutex in it are the administrators' and the system's alone. A lock of the
+// session may be waited for and released by its users too, elevated or not (an elevated run's
+// mutex is otherwise the administrators' alone, and a plain run of the same user could not open
+// it).
 constexpr wchar_t AdministratorsSddl[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+constexpr wchar_t SessionSddl[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100001;;;AU)";
 
 // The administrators' private namespace, made or entered: none where the system has no private
 // namespaces (Wine's stubs give no boundary and leave no error). Only a process with an
@@ -46,35 +48,32 @@ std::optional<UniqueNamespace> AdministratorsNamespace() {
         ThrowWin32ProcessError(error, L"CreateBoundaryDescriptorW");
     }
     DWORD size = SECURITY_MAX_SID_SIZE;
-    std::vector<unsigned char> administrators(size);
-    ThrowLastWin32ProcessErrorIf(
-        !CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators.data(), &size), L"CreateWellKnownSid");
+    unsigned char administrators[SECURITY_MAX_SID_SIZE];
+    ThrowLastWin32ProcessErrorIf(!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size),
+                                 L"CreateWellKnownSid");
     HANDLE descriptor = boundary.get();
-    ThrowLastWin32ProcessErrorIf(!AddSIDToBoundaryDescriptor(&descriptor, administrators.data()),
+    ThrowLastWin32ProcessErrorIf(!AddSIDToBoundaryDescriptor(&descriptor, administrators),
                                  L"AddSIDToBoundaryDescriptor");
     // The call may move the descriptor.
     boundary.release();
     boundary.reset(descriptor);
-    SecurityFromText security(AdministratorsSddl);
-    const std::wstring alias(ProductLock::AdministratorsNamespace);
+    const wchar_t* alias = ProductLock::AdministratorsNamespace.data();
     // A namespace lasts while a handle to it is open: one that went between the two calls is made
     // again.
     for (int attempt = 1;; ++attempt) {
-        if (HANDLE made = CreatePrivateNamespaceW(security.Attributes(), boundary.get(), alias.c_str()))
-            return UniqueNamespace(made);
-        DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS) {
-            if (HANDLE opened = OpenPrivateNamespaceW(boundary.get(), alias.c_str())) return UniqueNamespace(opened);
-            error = GetLastError();
-        }
+        HANDLE space =
+            CreatePrivateNamespaceW(SecurityFromText(AdministratorsSddl).Attributes(), boundary.get(), alias);
+        if (!space && GetLastError() == ERROR_ALREADY_EXISTS) space = OpenPrivateNamespaceW(boundary.get(), alias);
+        if (space) return UniqueNamespace(space);
+        const DWORD error = GetLastError();
         if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || attempt == 5)
-            ThrowWin32ProcessError(error, L"CreatePrivateNamespaceW " + alias);
+            ThrowWin32ProcessError(error, L"CreatePrivateNamespaceW");
     }
 }
 
 // The mutex of the name, made or opened with the rights to wait for and release it. Any other
 // object of the name is reported for what it is.
-UniqueHandle MutexNamed(const std::wstring& name, const std::wstring& sddl) {
+UniqueHandle MutexNamed(const std::wstring& name, const wchar_t* sddl) {
     SecurityFromText security(sddl);
     UniqueHandle mutex(CreateMutexExW(security.Attributes(), name.c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE));
     if (mutex) return mutex;
@@ -99,8 +98,7 @@ OpenedLock OpenLock(std::wstring_view productId, bool perMachine) {
         }
         return OpenedLock{std::nullopt, MutexNamed(ProductLock::Name(productId, true), AdministratorsSddl)};
     }
-    const std::wstring session = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;" + ThisUserSid() + L")";
-    return OpenedLock{std::nullopt, MutexNamed(ProductLock::Name(productId, false), session)};
+    return OpenedLock{std::nullopt, MutexNamed(ProductLock::Name(productId, false), SessionSddl)};
 }
 
 using std::chrono::milliseconds;
