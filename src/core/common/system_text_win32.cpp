@@ -12,6 +12,14 @@ std::wstring SystemDirectory() {
     return *path;
 }
 
+std::wstring SystemWindowsDirectory() {
+    const std::optional<std::wstring> path = GrowingText([](wchar_t* buffer, std::size_t capacity) -> BufferCallResult {
+        return LengthOrFailure(GetSystemWindowsDirectoryW(buffer, static_cast<UINT>(capacity)));
+    });
+    if (!path) ThrowLastWin32Error(L"GetSystemWindowsDirectoryW");
+    return *path;
+}
+
 std::wstring ModuleFileName() {
     // The call cuts a long path short and says so only by filling the whole buffer.
     const std::optional<std::wstring> path = GrowingText([](wchar_t* buffer, std::size_t capacity) -> BufferCallResult {

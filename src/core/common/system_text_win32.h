@@ -14,6 +14,9 @@ namespace Ravenquill {
 
 // The system directory ("C:\Windows\system32"); the last error as an exception when it fails.
 std::wstring SystemDirectory();
+// The system's own Windows folder ("C:\Windows"), as the system keeps it for every session and
+// user (no variable of the environment); the last error as an exception when it fails.
+std::wstring SystemWindowsDirectory();
 // The full path of the running executable; the last error as an exception when it fails.
 std::wstring ModuleFileName();
 // GetFullPathNameW of the path; the last error (with the path) as an exception when it fails.

@@ -38,7 +38,9 @@ public:
     static std::pair<std::wstring, std::optional<std::wstring>> SplitKeyValue(std::wstring_view argument);
 
     // The arguments of the elevated relaunch for the caller's effective choices; Uninstall,
-    // Silent and KeepData come from this object. The "--dir=" item carries its own quotes.
+    // Silent and KeepData come from this object. The "--dir=" item holds the folder between double
+    // quotes, which reach the copy as text (JoinArguments keeps every character) and which Parse takes
+    // away again: an empty folder stays a given, empty value.
     std::vector<std::wstring> ToArguments(std::wstring_view installDir, bool perMachine, bool desktopShortcut,
                                           bool startMenuShortcut, bool addToPath,
                                           std::span<const std::wstring> selectedComponentIds) const;

@@ -16,7 +16,9 @@
 #include "app/installer/installed_product_win32.h"
 #include "app/installer/installer_fixture_win32.h"
 #include "app/installer/installer_process_win32.h"
+#include "core/common/system_text_win32.h"
 #include "core/common/text.h"
+#include "core/common/unique_handle.h"
 #include "core/engine/install_test_support.h"
 #include "core/engine/platform/product_lock.h"
 #include "core/model/install_record.h"
@@ -186,6 +188,126 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
     UninstallThroughInstalledCopy(Target() / "User");
     UninstallThroughInstalledCopy(installed);
     EXPECT_FALSE(fs::exists(installed));
+}
+
+// The temporary folders' entries that clean-up helpers left.
+std::vector<fs::path> HelperLeftovers(const fs::path& folder) {
+    std::vector<fs::path> left;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().filename().wstring().starts_with(L"Ravenquill-cleanup-")) left.push_back(entry.path());
+    return left;
+}
+
+// The variable set in this process, and so in every program it starts, until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+};
+
+// A user's process replaces every new program in both temporary folders with its own, as soon as
+// it can, while an elevated removal (this platform runs everything elevated) starts its clean-up:
+// the helper's copy is held from its making until it runs, so nothing of the user's runs, and the
+// clean-up still leaves nothing behind.
+TEST_F(InstallerRunsTest, AUsersProcessCannotSwapTheProgramOfAnElevatedRemovalsCleanUp) {
+    const fs::path setup = Place(EmbeddedProgram());
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const fs::path userTemp = fs::temp_directory_path();
+    const fs::path systemTemp = fs::path(SystemWindowsDirectory()) / L"Temp";
+    const std::vector<fs::path> userBefore = HelperLeftovers(userTemp);
+    const std::vector<fs::path> systemBefore = HelperLeftovers(systemTemp);
+    const fs::path report = sandbox_.Setup() / "swap-report.txt";
+    const fs::path swapped = sandbox_.Setup() / "swapped.txt";
+    const ScopedVariable marker(L"RQ_TEST_SWAPPED", swapped.wstring());
+    {
+        StartedProgram swapper(fs::path(ModuleFileName()).parent_path() / L"swap-programs.exe",
+                               {report.wstring(), userTemp.wstring(), systemTemp.wstring()}, "-swapper");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ReadText(report).find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(ReadText(report).find("ready"), std::string::npos) << "the swapper did not start";
+
+        const Finished removed = RunProgram(Target() / "uninstall.exe", {L"--uninstall", L"--silent"});
+        EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
+        EXPECT_TRUE(WaitForProcessesStartedBy(removed)) << "the clean-up did not end";
+    }
+    EXPECT_NE(ReadText(report).find("seen"), std::string::npos) << "the swapper never saw the helper's program";
+    EXPECT_FALSE(fs::exists(swapped)) << "the user's program ran in the helper's place: " << ReadText(report);
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(HelperLeftovers(userTemp), userBefore);
+    EXPECT_EQ(HelperLeftovers(systemTemp), systemBefore);
+}
+
+// Variables of the helper's names that the user set before the removal (on Windows through
+// HKCU\Environment, which the user may write) never reach the helper: the folders they name stay.
+TEST_F(InstallerRunsTest, CleanUpVariablesSetBeforeTheRemovalRemoveNothingOfTheUsers) {
+    const fs::path setup = Place(EmbeddedProgram());
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const fs::path victim = Target().parent_path() / "victim";
+    fs::create_directories(victim / "inner");
+    {
+        const ScopedVariable parents(L"RQ_CLEANUP_PARENTS", (victim / "inner").wstring() + L"|" + victim.wstring());
+        const ScopedVariable file(L"RQ_CLEANUP_FILE", L"1:2:3:4");
+        UninstallThroughInstalledCopy(Target());
+    }
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_TRUE(fs::exists(victim / "inner"));
+}
+
+// The removal and its clean-up take the lock of the scope they act in, the hive whose entry names
+// the folder: a per-user installation whose record was edited to claim the machine is removed
+// while another run holds the machine's lock.
+TEST_F(InstallerRunsTest, TheRemovalTakesTheLockOfTheScopeItRemoves) {
+    const fs::path setup = Place(EmbeddedProgram());
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const fs::path recordFile = Target() / ".ravenquill" / "record.json";
+    std::string record = ReadText(recordFile);
+    const std::string scope = "\"perMachine\": false";
+    ASSERT_NE(record.find(scope), std::string::npos) << record;
+    record.replace(record.find(scope), scope.size(), "\"perMachine\": true");
+    WriteText(recordFile, record);
+
+    std::optional<ProductLock> machine = ProductLock::Acquire(L"RQInstallerTest", true, std::chrono::milliseconds(0));
+    ASSERT_TRUE(machine);
+    UninstallThroughInstalledCopy(Target());
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+// Any program may make an object of the lock's name: one that is no lock is named in the refusal
+// at once, never taken for another installation that a run waits for and blames.
+TEST_F(InstallerRunsTest, AnObjectSquattingTheLocksNameIsNamedInTheRefusal) {
+    const fs::path setup = Place(EmbeddedProgram());
+    ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
+    const MachineState installed = sandbox_.Snapshot();
+    const std::wstring session = ProductLock::Name(L"RQInstallerTest", false);
+    const std::wstring machine = ProductLock::Name(L"RQInstallerTest", true);
+    {
+        const UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, session.c_str()));
+        const UniqueHandle semaphore(CreateSemaphoreW(nullptr, 0, 1, machine.c_str()));
+        ASSERT_TRUE(event && semaphore);
+
+        const Finished removal = RunProgram(Target() / "uninstall.exe", {L"--uninstall", L"--silent"});
+        EXPECT_EQ(removal.ExitCode, 1u);
+        EXPECT_EQ(LastLogLine(), Text::ToUtf8(L"ОШИБКА: " + ProductLockUnusableException(session, true).Message()));
+        EXPECT_TRUE(WaitForProcessesStartedBy(removal));
+        EXPECT_EQ(sandbox_.Snapshot(), installed);
+
+        const Finished forMachine =
+            RunProgram(setup, {L"/S", DirArgument(Target().parent_path() / "Machine"), L"--per-machine"});
+        EXPECT_EQ(forMachine.ExitCode, 1u);
+        EXPECT_EQ(LastLogLine(), Text::ToUtf8(L"ОШИБКА: " + ProductLockUnusableException(machine, true).Message()));
+        EXPECT_FALSE(fs::exists(Target().parent_path() / "Machine"));
+    }
+    UninstallThroughInstalledCopy(Target());
+    EXPECT_FALSE(fs::exists(Target()));
 }
 
 // Administrators type "uninstall.exe /S" for other products' uninstallers: the installed

@@ -18,6 +18,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/elevation.h"
+#include "core/engine/support/argument_lists.h"
 #include "core/model/command_line_options.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
@@ -121,7 +122,9 @@ TEST(ElevationWin32Test, RelaunchArgumentsParseBackToTheSameList) {
         {L"", L"--components=", L"tab\there"},
         {L"Пробел в имени\\", L"--shortcuts=desktop,startmenu"},
     };
-    for (const std::vector<std::wstring>& list : lists) {
+    std::vector<std::vector<std::wstring>> all = lists;
+    all.insert(all.end(), Testing::ArgumentLists().begin(), Testing::ArgumentLists().end());
+    for (const std::vector<std::wstring>& list : all) {
         std::vector<std::wstring> expected{L"rq.exe"};
         expected.insert(expected.end(), list.begin(), list.end());
         const std::wstring line = L"rq.exe " + Elevation::BuildArguments(list);
@@ -136,12 +139,15 @@ TEST(ElevationWin32Test, RelaunchOfTheChoicesGivesTheSameChoices) {
     const std::vector<std::wstring> components{L"core", L"docs"};
     // An empty directory arrives empty (the elevated copy then asks for one) rather than absent,
     // which would put the installation into the default folder.
-    for (const std::wstring dir : {L"C:\\Program Files\\Rq Product", L"D:\\", L"C:\\Trailing Slash\\", L""}) {
+    // A folder with quotes stays the folder: its rest never becomes switches of the elevated copy.
+    for (const std::wstring dir : {L"C:\\Program Files\\Rq Product", L"D:\\", L"C:\\Trailing Slash\\", L"",
+                                   L"C:\\a\" --uninstall --silent \"b"}) {
         const std::vector<std::wstring> arguments = original.ToArguments(dir, true, true, false, true, components);
         std::vector<std::wstring> parsed = Split(L"rq.exe " + Elevation::BuildArguments(arguments));
         parsed.erase(parsed.begin());
         const CommandLineOptions copy = CommandLineOptions::Parse(parsed);
         EXPECT_TRUE(copy.Elevated) << dir;
+        EXPECT_FALSE(copy.Uninstall) << dir;
         EXPECT_TRUE(copy.Silent) << dir;
         EXPECT_TRUE(copy.KeepData) << dir;
         EXPECT_EQ(copy.InstallDir, dir) << dir;
@@ -160,7 +166,7 @@ TEST(ElevationWin32Test, RelaunchStartsTheProgramInItsFolderWithTheArguments) {
     SetEnvironmentVariableW(RecordVariable, record.c_str());
 
     const std::vector<std::wstring> passed{L"--elevated", L"--dir=\"C:\\Program Files\\Rq\\\"", L"two words\\",
-                                           L"--components=a,b"};
+                                           L"--components=a,b", L"--dir=C:\\a\" --uninstall --silent \"b"};
     std::vector<std::wstring> arguments{L"--gtest_filter=" + Text::FromUtf8(ChildTest),
                                         L"--gtest_also_run_disabled_tests"};
     arguments.insert(arguments.end(), passed.begin(), passed.end());
@@ -181,9 +187,7 @@ TEST(ElevationWin32Test, RelaunchStartsTheProgramInItsFolderWithTheArguments) {
 
     std::vector<std::wstring> received = Split(commandLine);
     ASSERT_EQ(received.size(), passed.size() + 3) << commandLine;
-    EXPECT_EQ(std::vector<std::wstring>(received.begin() + 3, received.end()),
-              (std::vector<std::wstring>{L"--elevated", L"--dir=C:\\Program Files\\Rq\\", L"two words\\",
-                                         L"--components=a,b"}));
+    EXPECT_EQ(std::vector<std::wstring>(received.begin() + 3, received.end()), passed);
     EXPECT_TRUE(Text::EqualsIgnoreCase(Path::TrimEndingSeparators(folder), ExecutableDirectory())) << folder;
 }
 

@@ -44,6 +44,25 @@ TEST(ProductLockTest, ALongIdStaysWithinAnObjectNameAndDistinct) {
     EXPECT_EQ(ProductLock::Name(std::wstring(240, L'q'), true), L"Global\\Ravenquill." + std::wstring(240, L'Q'));
 }
 
+// The machine's lock where only administrators may make it: the alias of their namespace in place
+// of "Global", within an object name's length.
+TEST(ProductLockTest, TheAdministratorsLockIsNamedInTheirNamespace) {
+    EXPECT_EQ(ProductLock::AdministratorsName(L"Raven\\Quill"), L"Ravenquill\\Ravenquill.RAVEN_QUILL");
+    const std::wstring name = ProductLock::AdministratorsName(std::wstring(300, L'q'));
+    EXPECT_EQ(name.size(), 259u);
+    EXPECT_TRUE(name.starts_with(L"Ravenquill\\Ravenquill.QQQQ")) << Text::ToUtf8(name);
+}
+
+// An object that squats the lock's name is named as what it is, never taken for another run.
+TEST(ProductLockTest, AnUnusableObjectIsReportedByItsName) {
+    EXPECT_EQ(ProductLockUnusableException(L"Global\\Ravenquill.QUILL", true).Message(),
+              L"Установка и удаление невозможны: имя блокировки «Global\\Ravenquill.QUILL» занято объектом другого "
+              L"типа, который создала другая программа. Закройте её или перезагрузите компьютер.");
+    EXPECT_EQ(ProductLockUnusableException(L"Local\\Ravenquill.QUILL", false).Message(),
+              L"Установка и удаление невозможны: блокировка «Local\\Ravenquill.QUILL» создана другой программой, и "
+              L"открыть её нельзя. Закройте эту программу или перезагрузите компьютер.");
+}
+
 TEST(ProductLockTest, TheBusyMessageNamesTheProduct) {
     EXPECT_EQ(ProductBusyException(L"Quill").Message(),
               L"Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и повторите попытку.");

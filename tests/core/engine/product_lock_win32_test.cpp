@@ -1,6 +1,6 @@
 // The product's lock as other runs meet it on the test prefix: held by another thread (as by
-// another process: a mutex is its thread's), left by a holder that ended, or named by an object this
-// process may not use.
+// another process: a mutex is its thread's), left by a holder that ended, or squatted by an object
+// of its name that is no lock of the product's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -89,15 +89,19 @@ TEST(ProductLockWin32Test, ALockWhoseHolderEndedWithoutReleasingItIsTaken) {
     EXPECT_TRUE(ProductLock::Acquire(id, false, milliseconds(1000)).has_value());
 }
 
-// Another program's object of that name that this process may not use, or that is no lock at all,
-// is taken for a run that holds it.
-TEST(ProductLockWin32Test, AnObjectOfTheNameThatCannotBeUsedCountsAsHeld) {
+// Anyone may make an object of the lock's name: one that is no mutex, or one this process may not
+// open, is reported at once for what it is, by its name, and is no run of the product (no wait, no
+// blame on another installation). Under "Global\\" too, where this system keeps the machine's lock
+// (it has no private namespaces).
+TEST(ProductLockWin32Test, AnObjectSquattingTheNameIsReportedByItsNameAtOnce) {
     struct Case {
         const char* Name;
+        bool PerMachine;
         HANDLE (*Make)(const std::wstring& name);
+        bool WrongKind;
     };
     const Case cases[] = {
-        {"a lock nobody may open",
+        {"a lock nobody may open", false,
          [](const std::wstring& name) {
              SECURITY_DESCRIPTOR descriptor{};
              InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
@@ -106,16 +110,27 @@ TEST(ProductLockWin32Test, AnObjectOfTheNameThatCannotBeUsedCountsAsHeld) {
              SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE);
              SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
              return CreateMutexW(&attributes, FALSE, name.c_str());
-         }},
-        {"an event", [](const std::wstring& name) { return CreateEventW(nullptr, TRUE, FALSE, name.c_str()); }},
+         },
+         false},
+        {"an event", false, [](const std::wstring& name) { return CreateEventW(nullptr, TRUE, FALSE, name.c_str()); },
+         true},
+        {"a semaphore of the machine", true,
+         [](const std::wstring& name) { return CreateSemaphoreW(nullptr, 0, 1, name.c_str()); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::wstring id = TestProduct() + Text::FromUtf8(c.Name);
-        const UniqueHandle squatter(c.Make(ProductLock::Name(id, false)));
+        const std::wstring name = ProductLock::Name(id, c.PerMachine);
+        const UniqueHandle squatter(c.Make(name));
         ASSERT_TRUE(squatter);
-        EXPECT_TRUE(ProductLock::IsHeldElsewhere(id, false));
-        EXPECT_FALSE(ProductLock::Acquire(id, false, milliseconds(200)).has_value());
+        EXPECT_FALSE(ProductLock::IsHeldElsewhere(id, c.PerMachine));
+        try {
+            (void)ProductLock::Acquire(id, c.PerMachine, std::chrono::seconds(30));
+            ADD_FAILURE() << "the squatter was taken for a lock";
+        } catch (const ProductLockUnusableException& e) {
+            EXPECT_EQ(e.Message(), ProductLockUnusableException(name, c.WrongKind).Message());
+            EXPECT_NE(e.Message().find(L"«" + name + L"»"), std::wstring::npos);
+        }
     }
 }
 

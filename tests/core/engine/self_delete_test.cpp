@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/support/windows_path_text.h"
@@ -216,6 +219,151 @@ TEST(SelfDeleteCleanUpTest, WithoutTheFileThatRanOnlyEmptyFoldersGo) {
     request.ProductId = L"Quill";
     EXPECT_EQ(CleanUp(request, machine), Outcome::Done);
     EXPECT_EQ(machine.Files.size(), 1u);
+}
+
+// The entries of an environment block, in order.
+std::vector<std::wstring> Entries(std::wstring_view block) {
+    std::vector<std::wstring> entries;
+    while (!block.empty() && block.front() != L'\0') {
+        const std::wstring_view entry = block.substr(0, block.find(L'\0'));
+        entries.emplace_back(entry);
+        block.remove_prefix(std::min(block.size(), entry.size() + 1));
+    }
+    return entries;
+}
+
+// A variable of the block, found as the system finds it (letter case aside).
+std::optional<std::wstring> Lookup(const std::vector<std::wstring>& entries, const std::wstring& name) {
+    for (const std::wstring& entry : entries)
+        if (entry.size() > name.size() && entry[name.size()] == L'=' &&
+            Text::EqualsIgnoreCase(std::wstring_view(entry).substr(0, name.size()), name))
+            return entry.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+// What the user set before the removal (through HKCU\Environment, among others) never reaches the
+// helper under the helper's names: a request without parents or without the file means none.
+TEST(SelfDeleteRequestTest, TheHelperIsGivenOnlyTheRequestsOwnVariables) {
+    using namespace std::string_literals;
+    const std::wstring inherited =
+        L"=C:=C:\\Users\\u\0PATH=C:\\Windows\0RQ_CLEANUP_PARENTS=C:\\victim\\inner|C:\\victim\0"
+        L"rq_cleanup_file=1:2:3:4\0RQ_CLEANUP_FOLDER=C:\\victim\0Rq_CleanUp_Later=x\0RQ_CLEANUPX=kept\0\0"s;
+    Request request = Sample();
+    request.Parents.clear();
+    request.Uninstaller.reset();
+    const std::vector<std::wstring> entries = Entries(request.EnvironmentBlock(inherited));
+
+    std::vector<std::wstring> expected{L"=C:=C:\\Users\\u", L"PATH=C:\\Windows", L"RQ_CLEANUPX=kept"};
+    for (const auto& [name, value] : request.ToEnvironment()) expected.push_back(name + L"=" + value);
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(Request::FromEnvironment([&](const std::wstring& name) { return Lookup(entries, name); }), request);
+
+    // The whole request, over an empty inherited block.
+    const std::vector<std::wstring> whole = Entries(Sample().EnvironmentBlock(L"\0"s));
+    EXPECT_EQ(Request::FromEnvironment([&](const std::wstring& name) { return Lookup(whole, name); }), Sample());
+}
+
+// The array's own end is the block's last NUL.
+constexpr wchar_t InheritedBlock[] = L"PATH=C:\\Windows\0RQ_CLEANUP_PARENTS=C:\\victim\0";
+
+// The system as starting the helper meets it: what it answers, and each step it is asked for.
+class RecordingLauncher final : public Launcher {
+public:
+    bool Administrator = true;
+    bool RefuseStart = false;
+    // Paths that something has already (a user may make folders in either temporary folder).
+    std::set<std::wstring> Taken;
+    std::wstring Inherited = std::wstring(InheritedBlock, std::size(InheritedBlock));
+    std::vector<std::wstring> Steps;
+    std::wstring Environment;
+
+    bool Elevated() override { return Administrator; }
+    std::wstring SystemTemporaryFolder() override { return Here(L"C:\\Windows\\Temp"); }
+    std::wstring UserTemporaryFolder() override { return Here(L"C:\\Users\\u\\AppData\\Local\\Temp\\"); }
+    std::uint64_t UnguessableNumber() override { return number_++; }
+    bool MakeFolder(const std::wstring& path, FolderAccess access) override {
+        if (Taken.contains(path)) return false;
+        Steps.push_back(L"folder " + path +
+                        (access == FolderAccess::AdministratorsOnly ? L" for administrators" : L" as its parent"));
+        return true;
+    }
+    void MakeHeldCopy(const std::wstring& path) override { Steps.push_back(L"held copy " + path); }
+    std::wstring InheritedEnvironment() override { return Inherited; }
+    void StartCommandProcessor(const std::wstring& arguments, const std::wstring& workingFolder,
+                               std::wstring environment) override {
+        Steps.push_back(L"start " + arguments + L" in " + workingFolder);
+        Environment = environment;
+        if (RefuseStart) throw IOException(L"refused", 5);
+    }
+    void Remove(const std::wstring& copy, const std::wstring& folder) noexcept override {
+        Steps.push_back(L"remove " + copy + L" and " + folder);
+    }
+
+private:
+    std::uint64_t number_ = 0xA1;
+};
+
+std::wstring CommandFor(const std::wstring& stem) {
+    const std::wstring copy = L".\\" + stem + L"\\" + stem + L".exe";
+    return L"start /d /c " + copy + L" --rq-clean-up & del /f /q " + copy + L" & rd " + stem;
+}
+
+// An elevated removal's helper runs with the administrator's rights: its program is made in a folder
+// of its own that only administrators may change, in the system's temporary folder, and held from
+// its making until it runs; the command processor names it only relative to that folder.
+TEST(SelfDeleteStartTest, AnElevatedRemovalsHelperRunsFromAHeldCopyInAFolderOfTheAdministrators) {
+    RecordingLauncher launcher;
+    StartHelper(Sample(), launcher);
+    const std::wstring folder = Here(L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    EXPECT_EQ(launcher.Steps, (std::vector<std::wstring>{
+                                  L"folder " + folder + L" for administrators",
+                                  L"held copy " + Path::Combine(folder, L"Ravenquill-cleanup-FFFFFFFF-A1.exe"),
+                                  CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Windows\\Temp"),
+                              }));
+    // The helper's environment: the request's, never the user's variables of its names.
+    const std::vector<std::wstring> entries = Entries(launcher.Environment);
+    EXPECT_EQ(Lookup(entries, L"PATH"), L"C:\\Windows");
+    EXPECT_EQ(Lookup(entries, L"RQ_CLEANUP_PARENTS"), Written(Sample()).at(L"RQ_CLEANUP_PARENTS"));
+}
+
+TEST(SelfDeleteStartTest, AUsersRemovalsHelperRunsFromTheUsersTemporaryFolder) {
+    RecordingLauncher launcher;
+    launcher.Administrator = false;
+    StartHelper(Sample(), launcher);
+    const std::wstring folder = Here(L"C:\\Users\\u\\AppData\\Local\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    ASSERT_EQ(launcher.Steps.size(), 3u);
+    EXPECT_EQ(launcher.Steps[0], L"folder " + folder + L" as its parent");
+    EXPECT_EQ(launcher.Steps[2],
+              CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Users\\u\\AppData\\Local\\Temp"));
+}
+
+// A folder made beforehand under the name (by a user who guessed it) is never used: another name
+// is drawn; with every name taken, nothing is made and the start fails.
+TEST(SelfDeleteStartTest, ANameTakenBeforehandIsNeverUsed) {
+    RecordingLauncher launcher;
+    const std::wstring temp = Here(L"C:\\Windows\\Temp");
+    launcher.Taken = {Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A1"),
+                      Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A2")};
+    StartHelper(Sample(), launcher);
+    ASSERT_FALSE(launcher.Steps.empty());
+    EXPECT_EQ(launcher.Steps[0],
+              L"folder " + Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A3") + L" for administrators");
+
+    RecordingLauncher full;
+    for (std::uint64_t number = 0xA1; number < 0xA1 + 64; ++number)
+        full.Taken.insert(Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-" + Text::Hexadecimal(number)));
+    EXPECT_THROW(StartHelper(Sample(), full), IOException);
+    EXPECT_EQ(full.Steps, std::vector<std::wstring>{});
+}
+
+TEST(SelfDeleteStartTest, ARefusedStartLeavesNothing) {
+    RecordingLauncher launcher;
+    launcher.RefuseStart = true;
+    EXPECT_THROW(StartHelper(Sample(), launcher), IOException);
+    const std::wstring folder = Here(L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    ASSERT_EQ(launcher.Steps.size(), 4u);
+    EXPECT_EQ(launcher.Steps[3],
+              L"remove " + Path::Combine(folder, L"Ravenquill-cleanup-FFFFFFFF-A1.exe") + L" and " + folder);
 }
 
 }  // namespace

@@ -625,6 +625,44 @@ TEST_F(UninstallEngineTest, FindInstallationLooksInTheGivenTheProgramsAndTheRegi
     }
 }
 
+// The installation found carries the scope the removal acts in, the hive whose entry names its
+// folder: the product's lock the removal holds, and the clean-up's, are that scope's, whatever an
+// edited record claims.
+TEST_F(UninstallEngineTest, TheInstallationFoundHasTheScopeWhoseEntryNamesItsFolder) {
+    const std::wstring elsewhere = Path::Combine(Root, L"Other");
+    InstallManifest manifest;
+    manifest.ProductId = record_.ProductId;
+    const struct {
+        bool recorded;
+        std::optional<std::wstring> machineEntry;
+        std::optional<std::wstring> userEntry;
+        bool perMachine;
+    } cases[] = {
+        {true, InstallDir, std::nullopt, true},
+        {false, std::nullopt, InstallDir, false},
+        {true, std::nullopt, InstallDir, false},  // an edited record claims the machine
+        {true, elsewhere, InstallDir, false},
+        {false, InstallDir, std::nullopt, true},   // a record that understates its scope
+        {false, InstallDir, InstallDir, false},    // both list it: the record picks
+        {true, std::nullopt, std::nullopt, true},  // no entry lists it: the record decides
+        {false, elsewhere, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << ", machine "
+                                        << (c.machineEntry ? Text::ToUtf8(*c.machineEntry) : "-") << ", user "
+                                        << (c.userEntry ? Text::ToUtf8(*c.userEntry) : "-"));
+        system_->LocationInHive.clear();
+        if (c.machineEntry) system_->LocationInHive[true] = *c.machineEntry;
+        if (c.userEntry) system_->LocationInHive[false] = *c.userEntry;
+        record_.PerMachine = c.recorded;
+        system_->Records = {{InstallDir, record_}};
+        const std::optional<FoundInstallation> found =
+            UninstallEngine::FindInstallation(manifest, InstallDir, *system_);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->Record.PerMachine, c.perMachine);
+    }
+}
+
 // Another product's installation is not this program's to remove, whichever folder holds it.
 TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
     const std::wstring other = Path::Combine(Root, L"Other");

@@ -1,8 +1,10 @@
 #include "self_delete.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
+#include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "uninstall_rules.h"
@@ -16,6 +18,9 @@ constexpr wchar_t FileVariable[] = L"RQ_CLEANUP_FILE";
 constexpr wchar_t ProductVariable[] = L"RQ_CLEANUP_PRODUCT";
 constexpr wchar_t ScopeVariable[] = L"RQ_CLEANUP_SCOPE";
 constexpr wchar_t ParentsVariable[] = L"RQ_CLEANUP_PARENTS";
+
+// Every variable of the helper's is named so: the helper reads these names only.
+constexpr std::wstring_view VariablePrefix = L"RQ_CLEANUP_";
 
 constexpr wchar_t ParentSeparator = L'|';
 constexpr wchar_t NumberSeparator = L':';
@@ -126,6 +131,58 @@ std::optional<Request> Request::FromEnvironment(
         }
     }
     return request;
+}
+
+std::wstring Request::EnvironmentBlock(std::wstring_view inherited) const {
+    std::wstring block;
+    while (!inherited.empty() && inherited.front() != L'\0') {
+        const std::wstring_view entry = inherited.substr(0, inherited.find(L'\0'));
+        inherited.remove_prefix(std::min(inherited.size(), entry.size() + 1));
+        // The per-drive folders ("=C:=C:\...") begin with '='; names are compared as the system
+        // does, without letter case.
+        const std::wstring_view name = entry.substr(0, entry.find(L'=', 1));
+        if (Text::StartsWithIgnoreCase(name, VariablePrefix)) continue;
+        block.append(entry);
+        block.push_back(L'\0');
+    }
+    for (const auto& [name, value] : ToEnvironment()) {
+        block.append(name).append(L"=").append(value);
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+void StartHelper(const Request& request, Launcher& launcher) {
+    const bool elevated = launcher.Elevated();
+    const std::wstring parent(
+        Path::TrimEndingSeparators(elevated ? launcher.SystemTemporaryFolder() : launcher.UserTemporaryFolder()));
+    // The name holds only letters, digits and '-': the command processor's text that names it has
+    // nothing to expand.
+    std::wstring stem;
+    std::wstring folder;
+    for (int attempt = 1;; ++attempt) {
+        stem = std::wstring(HelperFilePrefix) + Text::Hexadecimal(request.ProcessId) + L"-" +
+               Text::Hexadecimal(launcher.UnguessableNumber());
+        folder = Path::Combine(parent, stem);
+        if (launcher.MakeFolder(folder, elevated ? FolderAccess::AdministratorsOnly : FolderAccess::Inherited)) break;
+        if (attempt == 16) throw IOException(L"Не удалось создать папку для удаления программы в «" + parent + L"».");
+    }
+    const std::wstring file = stem + L".exe";
+    const std::wstring copy = Path::Combine(folder, file);
+    try {
+        launcher.MakeHeldCopy(copy);
+        // The command processor works in the folder above, so that neither it nor the helper keeps
+        // the copy's folder as its working folder: it waits for the helper (a command of "/c" is
+        // waited for, a windowed program too), then deletes the copy and its folder.
+        const std::wstring relative = L".\\" + stem + L"\\" + file;
+        const std::wstring arguments =
+            L"/d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " + relative + L" & rd " + stem;
+        launcher.StartCommandProcessor(arguments, parent, request.EnvironmentBlock(launcher.InheritedEnvironment()));
+    } catch (...) {
+        launcher.Remove(copy, folder);
+        throw;
+    }
 }
 
 Outcome CleanUp(const Request& request, Machine& machine) {

@@ -9,9 +9,18 @@
 // ran and no newer installation's record lies beside it (or "uninstall.exe.old", where a newer
 // installation renamed that very file), then each folder only when it is empty.
 //
+// The copy lies in a folder made for it alone. A removal with an administrator's rights starts the
+// helper with those rights, so its folder is made in the system's own temporary folder (where
+// standard users may make things but neither rename nor delete what others made) with permissions
+// that let only administrators and SYSTEM change it; and the copy is held open, shared for neither
+// writing nor deleting, from the moment it is made until the helper runs from it. A removal with a
+// user's rights makes the folder in the user's temporary folder, as the user's.
+//
 // No folder's name is ever read by the command processor: its command is fixed text naming the
-// copy by a relative name in its working folder, and the helper takes everything else from the
-// environment it inherits (Request), read by this program alone.
+// copy relative to its working folder, the one that holds the copy's folder (the names of both are
+// this program's own, of letters, digits and '-'), and the helper takes everything
+// else from the environment it is given (Request), read by this program alone: no variable of the
+// helper's names comes from the environment the removal inherited.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,7 +38,7 @@ namespace Ravenquill::Core::SelfDelete {
 // The argument that makes the program the clean-up helper: its first and only one. Never listed in
 // the usage text.
 inline constexpr std::wstring_view HelperSwitch = L"--rq-clean-up";
-// The start of the helper copy's file name in the temporary folder.
+// The start of the names of the helper copy's folder and file.
 inline constexpr std::wstring_view HelperFilePrefix = L"Ravenquill-cleanup-";
 
 // How long the helper waits for the uninstaller to end, and then for another run of the product.
@@ -73,6 +82,10 @@ struct Request {
     // full path. The function gives a variable's value, none for a missing one.
     static std::optional<Request> FromEnvironment(
         const std::function<std::optional<std::wstring>(const std::wstring& name)>& variable);
+    // The helper's environment block: the inherited block (each variable ended by a NUL, the block
+    // by another) without any variable of the helper's names, whatever the user set there, and then
+    // this request's variables. A variable this request does not set is therefore absent: none.
+    std::wstring EnvironmentBlock(std::wstring_view inherited) const;
 };
 
 // What the helper does to the machine; the machine itself on Windows, a fake in native tests.
@@ -106,6 +119,49 @@ enum class Outcome {
 // the empty folders.
 Outcome CleanUp(const Request& request, Machine& machine);
 
+// Who may change the copy's folder.
+enum class FolderAccess {
+    // As the parent folder gives it: the user's own temporary folder, for a removal with the user's
+    // rights.
+    Inherited,
+    // Administrators and SYSTEM alone (AdministratorsOnlySddl), whatever the parent gives.
+    AdministratorsOnly,
+};
+
+// What starting the helper asks of the system: the system itself on Windows, a fake in native tests.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Whether this process, and so the helper, runs with an administrator's rights.
+    virtual bool Elevated() = 0;
+    // The system's own temporary folder, asked of the system (never of a variable a user can set).
+    virtual std::wstring SystemTemporaryFolder() = 0;
+    // The user's temporary folder.
+    virtual std::wstring UserTemporaryFolder() = 0;
+    // A number nobody can guess, for a name nobody has taken beforehand.
+    virtual std::uint64_t UnguessableNumber() = 0;
+    // Makes the folder, new, with that access, and holds it against renaming and deletion until the
+    // launcher goes: false when anything has its name already. Other failures are raised.
+    virtual bool MakeFolder(const std::wstring& path, FolderAccess access) = 0;
+    // Writes a copy of this program there as a new file and holds it open, shared for reading only,
+    // until the launcher goes; the copy held is checked to be this program's very bytes. A failure is
+    // raised.
+    virtual void MakeHeldCopy(const std::wstring& path) = 0;
+    // The environment block this process's children inherit.
+    virtual std::wstring InheritedEnvironment() = 0;
+    // Starts the command processor of the system folder, hidden, with these arguments, working
+    // folder and environment block; returns once the program it starts from the copy runs (or the
+    // command processor has ended). A refused start is raised.
+    virtual void StartCommandProcessor(const std::wstring& arguments, const std::wstring& workingFolder,
+                                       std::wstring environment) = 0;
+    // After a failed start: the copy and its folder deleted, as far as they can be.
+    virtual void Remove(const std::wstring& copy, const std::wstring& folder) noexcept = 0;
+};
+
+// The helper for the request started through the launcher: its folder and held copy made, the
+// command processor started in that folder. A failure is raised, and nothing is left then.
+void StartHelper(const Request& request, Launcher& launcher);
+
 // Windows: the identity of the file at the path (not of a link's target); none when it cannot be
 // opened.
 std::optional<FileIdentity> IdentityOf(const std::wstring& path);
@@ -116,8 +172,9 @@ Request RequestAfterThisProcess(const FoundInstallation& found);
 // Windows: this computer as the helper's machine.
 std::unique_ptr<Machine> ThisMachine();
 
-// Windows: starts the helper for the found installation's folder (returns at once); a failure to
-// start it is raised, and nothing is left in the temporary folder then. Nothing in the native build.
+// Windows: starts the helper for the found installation's folder (StartHelper with this system's
+// launcher; returns once the helper runs); a failure to start it is raised, and nothing is left in
+// the temporary folder then. Nothing in the native build.
 void Schedule(const FoundInstallation& found);
 // Windows: the helper mode, with its request from the environment; its exit code (0 done, 1 not).
 int RunHelper() noexcept;

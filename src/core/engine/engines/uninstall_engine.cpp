@@ -73,6 +73,18 @@ void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, Un
     record.InstallDir = std::move(found);
 }
 
+// The hive whose entry of the product names the folder (full form) is the installation's scope,
+// the record's own hive first; the record, which its installation's users may edit, decides only
+// where neither does. The removal, its lock and its clean-up all take this scope.
+bool ScopeOfEntryNaming(const InstallRecord& record, const std::wstring& fullFolder, UninstallSystem& system) {
+    if (!UninstallRegistry::IsEntryName(record.ProductId)) return record.PerMachine;
+    for (const bool machine : {record.PerMachine, !record.PerMachine}) {
+        const std::optional<std::wstring> location = system.InstalledLocationIn(record.ProductId, machine);
+        if (location && WhichFolder(*location, fullFolder, system) == FolderNamed::This) return machine;
+    }
+    return record.PerMachine;
+}
+
 // Only a missing record means that nothing is installed there. One that is there but cannot be
 // read (held open by another program, access denied, any other refusal) fails the search: taken
 // for no installation, the uninstall would report success and remove nothing.
@@ -323,13 +335,9 @@ void UninstallEngine::Run::RemoveDirectories() {
 // installation's scope; the record decides only where no entry names it.
 bool UninstallEngine::Run::ScopeOfThisInstallation() {
     if (!UninstallRegistry::IsEntryName(record_.ProductId)) return record_.PerMachine;
-    entryOwner_ = OwnerOfEntry(record_.PerMachine);
-    if (entryOwner_ == EntryOwner::ThisFolder) return record_.PerMachine;
-    if (OwnerOfEntry(!record_.PerMachine) == EntryOwner::ThisFolder) {
-        entryOwner_ = EntryOwner::ThisFolder;
-        return !record_.PerMachine;
-    }
-    return record_.PerMachine;
+    const bool machine = ScopeOfEntryNaming(record_, installDir_, system_);
+    entryOwner_ = OwnerOfEntry(machine);
+    return machine;
 }
 
 UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine) {
@@ -445,6 +453,11 @@ std::optional<FoundInstallation> UninstallEngine::FindInstallation(const Install
         if (record && !Text::EqualsIgnoreCase(record->ProductId, manifest.ProductId)) continue;
         if (record) {
             AnchorToFoundFolder(*record, candidate, system);
+            try {
+                record->PerMachine = ScopeOfEntryNaming(
+                    *record, std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(candidate))), system);
+            } catch (const ArgumentException&) {
+            }
             return FoundInstallation{std::move(*record), candidate};
         }
     }

@@ -41,7 +41,9 @@ public:
     // platform's was). A record whose install directory names another folder than the one it was
     // found in (a copied or moved installation, a hand-made record) comes back with the found
     // folder, in full form, as its install directory, so that the removal stays inside the folder
-    // that holds the record.
+    // that holds the record. Its scope (PerMachine) is the hive whose uninstall entry names that
+    // folder, where one does: the removal, the product's lock it holds and its clean-up all take the
+    // scope the removal acts in, whatever the record says.
     static std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,
                                                              const std::optional<std::wstring>& explicitDir);
     static std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,

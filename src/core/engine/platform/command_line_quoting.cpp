@@ -3,38 +3,38 @@
 namespace Ravenquill::Core {
 namespace {
 
-// Appends text, doubling every run of backslashes that a double quote follows; when
-// closedByQuote is set, the text's trailing run is followed by the quote the caller adds.
-void AppendEscapingBackslashes(std::wstring& out, std::wstring_view text, bool closedByQuote) {
+// The platform's splitting ends an argument at a space or a tab outside quotes; the others are
+// wrapped too, as some programs split at them.
+bool NeedsQuotes(std::wstring_view value) {
+    return value.empty() || value.find_first_of(L" \t\n\v") != std::wstring_view::npos;
+}
+
+// One argument as the platform's splitting reads it back: a run of backslashes is literal unless a
+// double quote follows it, so the run before an escaped quote, and the run before the closing quote
+// that wraps the argument, is doubled; every double quote of the argument is escaped.
+void AppendQuoted(std::wstring& line, std::wstring_view value) {
+    const bool wrapped = NeedsQuotes(value);
+    if (wrapped) line.push_back(L'"');
     std::size_t backslashes = 0;
-    for (const wchar_t c : text) {
+    for (const wchar_t c : value) {
         if (c == L'\\') {
             ++backslashes;
             continue;
         }
-        if (c == L'"') out.append(backslashes, L'\\');
-        out.append(backslashes, L'\\');
+        if (c == L'"') {
+            line.append(backslashes * 2 + 1, L'\\');
+        } else {
+            line.append(backslashes, L'\\');
+        }
         backslashes = 0;
-        out.push_back(c);
+        line.push_back(c);
     }
-    out.append(closedByQuote ? backslashes * 2 : backslashes, L'\\');
+    line.append(wrapped ? backslashes * 2 : backslashes, L'\\');
+    if (wrapped) line.push_back(L'"');
 }
 
 bool WrapsInQuotes(std::wstring_view value) {
     return value.find(L' ') != std::wstring_view::npos && value.find(L'"') == std::wstring_view::npos;
-}
-
-// On the command line a tab separates arguments as a space does, and an empty argument exists only
-// as a pair of quotes.
-bool WrapsInJoinedLine(std::wstring_view value) {
-    return value.empty() ||
-           (value.find_first_of(L" \t") != std::wstring_view::npos && value.find(L'"') == std::wstring_view::npos);
-}
-
-// A key whose own quotes hold nothing (--dir=""): the platform's splitting would take the pair
-// away and leave a key without a value, which the parser ignores, so the quotes go as literal ones.
-bool HasEmptyQuotedValue(std::wstring_view value) {
-    return value.ends_with(L"=\"\"") && value.find(L'"') == value.size() - 2;
 }
 
 }  // namespace
@@ -51,20 +51,9 @@ std::wstring QuoteArgument(std::wstring_view value) {
 
 std::wstring JoinArguments(std::span<const std::wstring> arguments) {
     std::wstring line;
-    bool first = true;
     for (const std::wstring& argument : arguments) {
-        if (!first) line.push_back(L' ');
-        first = false;
-        if (HasEmptyQuotedValue(argument)) {
-            line.append(argument, 0, argument.size() - 2);
-            line.append(L"\\\"\\\"");
-        } else if (WrapsInJoinedLine(argument)) {
-            line.push_back(L'"');
-            AppendEscapingBackslashes(line, argument, true);
-            line.push_back(L'"');
-        } else {
-            AppendEscapingBackslashes(line, argument, false);
-        }
+        if (&argument != arguments.data()) line.push_back(L' ');
+        AppendQuoted(line, argument);
     }
     return line;
 }

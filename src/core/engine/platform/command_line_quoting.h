@@ -12,14 +12,12 @@ namespace Ravenquill::Core {
 // (such as --dir="C:\Program Files\X") supplies its own quoting.
 std::wstring QuoteArgument(std::wstring_view value);
 
-// Each argument through QuoteArgument, joined with one space; an empty argument, or one with a tab
-// and no double quote, is wrapped as well so that it stays one argument. A run of backslashes is literal to
-// the platform's splitting unless a double quote follows it; such a run (one before a quote inside
-// the argument, or one before the closing quote that QuoteArgument added) is doubled, so
-// --dir="D:\" reaches the new process as the directory D:\ instead of swallowing its closing quote
-// and the arguments after it. Arguments without such backslashes are joined byte for byte, except a
-// key whose quotes hold nothing (--dir=""): its quotes are escaped, so the new process receives the
-// argument as written and keeps the empty directory instead of finding no value.
+// The command line whose splitting by the platform (CommandLineToArgvW's rules, which the C runtime
+// shares) gives back exactly these arguments, each as one, whatever it holds: double quotes in an
+// argument are escaped (an argument's own quotes never end or start a quoted part), the backslashes
+// before an escaped quote and before a closing quote are doubled, and an empty argument or one with
+// a blank is wrapped in quotes. A folder such as C:\a" --uninstall --silent "b therefore stays one
+// argument. Arguments are joined with one space.
 std::wstring JoinArguments(std::span<const std::wstring> arguments);
 
 }  // namespace Ravenquill::Core

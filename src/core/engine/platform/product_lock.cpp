@@ -27,18 +27,7 @@ std::wstring Hex(std::uint64_t value) {
     return text;
 }
 
-}  // namespace
-
-ProductBusyException::ProductBusyException(std::wstring_view productName)
-    : Exception(ProductBusyMessage(productName)) {}
-
-std::wstring ProductBusyMessage(std::wstring_view productName) {
-    return L"Другая установка или удаление «" + std::wstring(productName) +
-           L"» ещё не завершены. Дождитесь их окончания и повторите попытку.";
-}
-
-std::wstring ProductLock::Name(std::wstring_view productId, bool perMachine) {
-    std::wstring name(perMachine ? L"Global\\" : L"Local\\");
+std::wstring ObjectName(std::wstring name, std::wstring_view productId) {
     name += Prefix;
     std::wstring id = Text::ToUpper(productId);
     // A '\' would name a namespace of its own.
@@ -50,6 +39,37 @@ std::wstring ProductLock::Name(std::wstring_view productId, bool perMachine) {
         id += hash;
     }
     return name + id;
+}
+
+std::wstring UnusableMessage(std::wstring_view objectName, bool wrongKind) {
+    const std::wstring name(objectName);
+    return wrongKind ? L"Установка и удаление невозможны: имя блокировки «" + name +
+                           L"» занято объектом другого типа, который создала другая программа. Закройте её или "
+                           L"перезагрузите компьютер."
+                     : L"Установка и удаление невозможны: блокировка «" + name +
+                           L"» создана другой программой, и открыть её нельзя. Закройте эту программу или "
+                           L"перезагрузите компьютер.";
+}
+
+}  // namespace
+
+ProductLockUnusableException::ProductLockUnusableException(std::wstring_view objectName, bool wrongKind)
+    : Exception(UnusableMessage(objectName, wrongKind)) {}
+
+ProductBusyException::ProductBusyException(std::wstring_view productName)
+    : Exception(ProductBusyMessage(productName)) {}
+
+std::wstring ProductBusyMessage(std::wstring_view productName) {
+    return L"Другая установка или удаление «" + std::wstring(productName) +
+           L"» ещё не завершены. Дождитесь их окончания и повторите попытку.";
+}
+
+std::wstring ProductLock::Name(std::wstring_view productId, bool perMachine) {
+    return ObjectName(perMachine ? L"Global\\" : L"Local\\", productId);
+}
+
+std::wstring ProductLock::AdministratorsName(std::wstring_view productId) {
+    return ObjectName(std::wstring(AdministratorsNamespace) + L"\\", productId);
 }
 
 }  // namespace Ravenquill::Core
