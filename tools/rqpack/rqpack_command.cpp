@@ -34,7 +34,11 @@ const wchar_t* const Usage =
     L"T threads (default: one per core; the package's bytes are the same for any T).\n"
     L"extract: blocks decoded on T threads (default: one per core; 1 decodes each block when it is\n"
     L"written).\n"
-    L"pack refuses a folder with two paths that name one file on Windows (equal but for letter case).\n"
+    L"pack refuses a folder holding a name that Windows cannot hold (one of < > : \" | ? * \\, a control\n"
+    L"character, a dot or blank at its end, a device name such as CON or nul.txt, more than 255\n"
+    L"characters, no UTF-8), two paths that name one file on Windows (equal but for letter case and dots\n"
+    L"and blanks at their end), a name the installer writes itself, or a link that is not to a file\n"
+    L"inside the folder; a link to a file inside is packed as that file.\n"
     L"check: what the installer would pass over in silence at run time, as errors (exit code 1): the\n"
     L"manifest's syntax, kinds, unknown keys and missing product id, name, version or publisher;\n"
     L"components without an id or of one id; folder templates with an unknown placeholder or no full\n"
@@ -178,6 +182,9 @@ int RunRqpack(const std::vector<std::wstring>& args, const CommandOutput& output
         if (!e.Message.empty()) output.Err(L"rqpack: " + e.Message);
         output.Err(Usage);
         return 2;
+    } catch (const PayloadRefused& e) {
+        for (const std::wstring& reason : e.Reasons) output.Err(e.Folder + L": error: " + reason);
+        return 1;
     } catch (const std::filesystem::filesystem_error& e) {
         output.Err(Text::FromUtf8(e.what()));
         return 1;

@@ -668,7 +668,8 @@ TEST_F(InstallEngineTest, WhatNoEntryOrRecordCouldHoldIsRefusedBeforeAnythingIsW
     const std::wstring blankId = L"В манифесте не задан идентификатор продукта.";
     const std::wstring NoFileName =
         L" не может служить именем файла: в нём недопустимы символы \\ / : * ? \" < > | и управляющие символы, он не "
-        L"может быть «.» или «..», оканчиваться точкой или пробелом и быть длиннее 240 знаков.";
+        L"может быть «.» или «..», именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть "
+        L"длиннее 240 знаков.";
     const struct {
         const char* name;
         std::function<void(InstallOptions&, InstallManifest&)> change;

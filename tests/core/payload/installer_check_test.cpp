@@ -273,6 +273,9 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
                                               {"Bin/tool.exe", "MZ", ZIP_OPSYS_DOS, ZIP_CM_STORE}}));
     folder.Write("own/uninstall.exe", "MZ");
     folder.Write("own/App.exe", "MZ");
+    const std::wstring OneFile =
+        L" are one file on Windows, which ignores letter case and drops dots and blanks at a name's end: rename one "
+        L"of them";
     struct Case {
         const char* Name;
         std::string Payload;
@@ -280,11 +283,8 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
     };
     std::vector<Case> cases = {
         {"a package, equal but for letter case", "case.rqpk",
-         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «docs\\Readme.txt» и "
-         L"«DOCS\\README.TXT». Переименуйте один из них."},
-        {"a zip archive, a file named like a folder", "made.zip",
-         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «bin» и "
-         L"«Bin\\tool.exe». Переименуйте один из них."},
+         L"error: \"docs\\Readme.txt\" and \"DOCS\\README.TXT\"" + OneFile},
+        {"a zip archive, a file named like a folder", "made.zip", L"error: \"bin\" and \"Bin\\tool.exe\"" + OneFile},
         {"a payload's own uninstaller", "own",
          L"warning: the payload's \"uninstall.exe\" would be replaced by the installer's own uninstaller (the "
          L"payload's kept as \"uninstall.exe.old\"): give it another name"},
@@ -292,9 +292,8 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
 #ifndef _WIN32
     folder.Write("folder/Readme.txt", "a");
     folder.Write("folder/README.txt", "b");
-    cases.push_back({"a folder, equal but for letter case", "folder",
-                     L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: "
-                     L"«README.txt» и «Readme.txt». Переименуйте один из них."});
+    cases.push_back(
+        {"a folder, equal but for letter case", "folder", L"error: \"README.txt\" and \"Readme.txt\"" + OneFile});
 #endif
     for (const Case& c : cases)
         EXPECT_EQ(Lines(CheckInstallerInputs({{}, folder.Path(c.Payload), {}})),

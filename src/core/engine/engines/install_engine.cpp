@@ -36,11 +36,12 @@ void InstallEngine::ThrowIfProductIdUnusable(const InstallManifest& manifest) {
     // a name too long for either is refused by the system only when the run is half done). The id
     // is quoted with its control characters escaped, so that the message stays one line in the log.
     if (!InstallRules::IsUsableProductId(id))
-        throw InstallFailedException(L"Идентификатор продукта «" + Text::EscapeControls(id) +
-                                     L"» не может служить именем файла: в нём недопустимы символы "
-                                     L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
-                                     L"оканчиваться точкой или пробелом и быть длиннее " +
-                                     Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
+        throw InstallFailedException(
+            L"Идентификатор продукта «" + Text::EscapeControls(id) +
+            L"» не может служить именем файла: в нём недопустимы символы "
+            L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
+            L"именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть длиннее " +
+            Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
 }
 
 bool InstallEngine::IsLockViolation(const std::exception_ptr& failure) {
