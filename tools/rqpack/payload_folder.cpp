@@ -18,14 +18,14 @@ std::wstring Quoted(std::wstring_view text) { return L"\"" + Text::EscapeControl
 
 // A name as the folder holds it, or nothing when its bytes are no UTF-8 (only a Linux name can be).
 std::optional<std::wstring> NameText(const fs::path& name) {
-    if constexpr (sizeof(fs::path::value_type) == 1) {
-        const std::string& bytes = name.native();
-        std::wstring text = Text::FromUtf8(bytes);
-        if (!Text::IsWellFormedUtf16(text) || Text::ToUtf8(text) != bytes) return std::nullopt;
-        return text;
-    } else {
-        return FromFsPath(name);
-    }
+#ifdef _WIN32
+    return FromFsPath(name);
+#else
+    const std::string& bytes = name.native();
+    std::wstring text = Text::FromUtf8(bytes);
+    if (!Text::IsWellFormedUtf16(text) || Text::ToUtf8(text) != bytes) return std::nullopt;
+    return text;
+#endif
 }
 
 // A name that is no UTF-8, shown with each byte outside printable ASCII as \xNN.

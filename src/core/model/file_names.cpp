@@ -101,6 +101,40 @@ std::optional<PathFault> FindPathFault(std::wstring_view relativePath) {
     }
 }
 
+std::optional<PathFault> FindFolderPathFault(std::wstring_view path) {
+    std::size_t start = 0;
+    const bool letter =
+        path.size() >= 2 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    if (letter && path[1] == L':') start = 2;
+    for (;;) {
+        const std::size_t end = path.find_first_of(L"\\/", start);
+        const std::wstring_view level = path.substr(start, end - start);
+        if (!level.empty() && level != L"." && level != L"..")
+            if (const std::optional<NameFault> fault = FindNameFault(level))
+                return PathFault{std::wstring(level), *fault};
+        if (end == std::wstring_view::npos) return std::nullopt;
+        start = end + 1;
+    }
+}
+
+std::wstring_view FaultText(NameFault fault) noexcept {
+    switch (fault) {
+        case NameFault::Empty:
+            return L"пустое имя или «.» и «..»";
+        case NameFault::RefusedCharacter:
+            return L"символ, недопустимый в именах файлов (\\ / : * ? \" < > | или управляющий символ)";
+        case NameFault::TrailingDotOrBlank:
+            return L"точка или пробел в конце имени, которые Windows отбрасывает";
+        case NameFault::DeviceName:
+            return L"имя устройства Windows (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9)";
+        case NameFault::TooLong:
+            return L"имя длиннее 255 символов";
+        case NameFault::NotUnicode:
+            return L"недопустимые символы Юникода";
+    }
+    return L"";
+}
+
 std::wstring NameKey(std::wstring_view name) { return Text::ToUpper(WithoutTrailingDotsAndBlanks(name)); }
 
 }  // namespace Ravenquill::Core::FileNames

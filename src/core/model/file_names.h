@@ -59,6 +59,14 @@ struct PathFault {
 // name; none when every level is one.
 std::optional<PathFault> FindPathFault(std::wstring_view relativePath);
 
+// The levels of a folder's path, which the system joins and makes: the drive ("C:") or the share
+// ("\\server\share") at its start, empty levels, "." and ".." are steps it resolves; every other
+// level must be one name. The first that is none, or none when all are.
+std::optional<PathFault> FindFolderPathFault(std::wstring_view path);
+
+// What the fault is, in the system's (Russian) words, for the installer's messages.
+std::wstring_view FaultText(NameFault fault) noexcept;
+
 // Letter case folded and the dots and blanks at the end dropped: two names with one key are one
 // file on Windows ("Notes", "NOTES.", "notes ").
 std::wstring NameKey(std::wstring_view name);

@@ -22,25 +22,6 @@ std::wstring Key(std::wstring_view path) {
 
 std::wstring_view FirstLevel(std::wstring_view path) { return path.substr(0, path.find_first_of(L"\\/")); }
 
-// What a fault is, for the installer's message.
-std::wstring_view FaultText(FileNames::NameFault fault) {
-    switch (fault) {
-        case FileNames::NameFault::Empty:
-            return L"пустое имя или «.» и «..»";
-        case FileNames::NameFault::RefusedCharacter:
-            return L"символ, недопустимый в именах файлов (\\ / : * ? \" < > | или управляющий символ)";
-        case FileNames::NameFault::TrailingDotOrBlank:
-            return L"точка или пробел в конце имени, которые Windows отбрасывает";
-        case FileNames::NameFault::DeviceName:
-            return L"имя устройства Windows (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9)";
-        case FileNames::NameFault::TooLong:
-            return L"имя длиннее 255 символов";
-        case FileNames::NameFault::NotUnicode:
-            return L"недопустимые символы Юникода";
-    }
-    return L"";
-}
-
 }  // namespace
 
 std::optional<std::pair<std::wstring, std::wstring>> FindClash(std::span<const std::wstring> paths) {
@@ -85,7 +66,8 @@ std::wstring InstallerNameMessage(const std::wstring& path) {
 
 std::wstring FaultMessage(const std::wstring& path, const FileNames::PathFault& fault) {
     return L"Путь «" + Text::EscapeControls(path) + L"» в пакете не может быть создан в Windows: «" +
-           Text::EscapeControls(fault.Level) + L"» — " + std::wstring(FaultText(fault.Fault)) + L". Переименуйте его.";
+           Text::EscapeControls(fault.Level) + L"» — " + std::wstring(FileNames::FaultText(fault.Fault)) +
+           L". Переименуйте его.";
 }
 
 std::optional<std::wstring> FindRefusal(std::span<const std::wstring> paths) {

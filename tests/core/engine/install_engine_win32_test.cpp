@@ -1105,6 +1105,13 @@ TEST_F(InstallEngineTest, TheMainExecutableIsTheFirstProgramAtTheTopButNeverTheU
     WriteText(dir / "app.ico", "i");
     manifest.IconPath = L"app.ico";
     EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), (dir / "app.ico").wstring());
+    // Written with '/', the paths keep the system's separator: the uninstall entry's icon and the
+    // links show them as they are.
+    manifest.MainExecutable = L"bin/absent.exe";
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), dir.wstring() + L"\\bin\\absent.exe");
+    WriteText(dir / "icons" / "app.ico", "i");
+    manifest.IconPath = L"icons/app.ico";
+    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), dir.wstring() + L"\\icons\\app.ico");
 }
 
 }  // namespace

@@ -85,6 +85,36 @@ TEST(FileNames, FindsTheFirstLevelOfAPathThatIsNoName) {
     for (const auto& c : cases) EXPECT_EQ(FileNames::FindPathFault(c.path), c.fault) << Text::ToUtf8(c.path);
 }
 
+TEST(FileNames, AFoldersPathIsMadeOnlyWhenEachLevelIsOneName) {
+    const struct {
+        std::wstring path;
+        std::optional<FileNames::PathFault> fault;
+    } cases[] = {
+        {L"C:\\Program Files\\Quill", std::nullopt},
+        {L"C:\\", std::nullopt},
+        {L"d:/apps/quill/", std::nullopt},
+        {L"\\\\server\\share\\Quill", std::nullopt},
+        // Steps the system resolves when it makes the full path.
+        {L"C:\\Apps\\..\\Quill\\.", std::nullopt},
+        {L"C:\\Apps\\\\Quill", std::nullopt},
+        {L"C:\\x\\b \\App", FileNames::PathFault{L"b ", NameFault::TrailingDotOrBlank}},
+        {L"C:\\x\\b.\\App", FileNames::PathFault{L"b.", NameFault::TrailingDotOrBlank}},
+        {L"C:\\Apps\\Quill ", FileNames::PathFault{L"Quill ", NameFault::TrailingDotOrBlank}},
+        {L"C:\\a\"b", FileNames::PathFault{L"a\"b", NameFault::RefusedCharacter}},
+        {L"C:\\a<b", FileNames::PathFault{L"a<b", NameFault::RefusedCharacter}},
+        {L"C:\\a>b", FileNames::PathFault{L"a>b", NameFault::RefusedCharacter}},
+        {L"C:\\a|b", FileNames::PathFault{L"a|b", NameFault::RefusedCharacter}},
+        {L"C:\\a?b", FileNames::PathFault{L"a?b", NameFault::RefusedCharacter}},
+        {L"C:\\a*b", FileNames::PathFault{L"a*b", NameFault::RefusedCharacter}},
+        {L"C:\\a\tb", FileNames::PathFault{L"a\tb", NameFault::RefusedCharacter}},
+        {L"C:\\a:b", FileNames::PathFault{L"a:b", NameFault::RefusedCharacter}},
+        {L"C:\\Apps\\aux\\Quill", FileNames::PathFault{L"aux", NameFault::DeviceName}},
+        {L"C:\\Apps\\x\xD800", FileNames::PathFault{L"x\xD800", NameFault::NotUnicode}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNames::FindFolderPathFault(c.path), c.fault) << Text::ToUtf8(Text::EscapeControls(c.path));
+}
+
 TEST(FileNames, KeysFoldLetterCaseAndWhatWindowsDropsFromTheEnd) {
     const std::wstring key = FileNames::NameKey(L"notes");
     for (const wchar_t* name : {L"Notes", L"NOTES.", L"notes ", L"notes. . "})

@@ -159,6 +159,27 @@ TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
          {At(6, 1) + L": warning: \"productName\" \"Tolvane: Video\" holds what no file name holds (\\ / : * ? \" "
                      L"< > | or control characters): the shortcuts are named \"Tolvane_ Video.lnk\"; write the name "
                      L"without it to name them yourself"}},
+        {"a product name that names no file",
+         R"(,
+"productName": "..")",
+         {At(6, 1) + L": warning: \"productName\" \"..\" is a step between folders, not a file name: the shortcuts "
+                     L"are named \"Tolvane.lnk\"; write the name without it to name them yourself"}},
+        {"a product name that ends in a dot",
+         R"(,
+"productName": "Tolvane Inc.")",
+         {At(6, 1) + L": warning: \"productName\" \"Tolvane Inc.\" ends in a dot or a blank, which Windows drops "
+                     L"from a file name: the shortcuts are named \"Tolvane Inc.lnk\"; write the name without it to "
+                     L"name them yourself"}},
+        {"a product name that is a device",
+         R"(,
+"productName": "Aux")",
+         {At(6, 1) + L": warning: \"productName\" \"Aux\" is a device name on Windows: the shortcuts are named "
+                     L"\"Aux_.lnk\"; write the name without it to name them yourself"}},
+        {"a Start-menu folder that is no file name",
+         R"(,
+"startMenuFolder": "Tools...")",
+         {At(6, 1) + L": warning: \"startMenuFolder\" \"Tools...\" ends in a dot or a blank, which Windows drops "
+                     L"from a file name: the Start-menu folder is named \"Tools\"; write a name that is one"}},
         {"such a product name without shortcuts",
          R"(,
 "productName": "A/B", "offerDesktopShortcut": false, "offerStartMenuShortcut": false)",

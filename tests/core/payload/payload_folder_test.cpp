@@ -18,6 +18,8 @@ namespace {
 using namespace Core::Testing;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+
 struct RqpackRun {
     int Code;
     std::vector<std::wstring> Out, Err;
@@ -29,8 +31,6 @@ RqpackRun Rqpack(std::vector<std::wstring> args) {
                                 [&](const std::wstring& l) { run.Err.push_back(l); }});
     return run;
 }
-
-#ifndef _WIN32
 
 const std::wstring RefusedCharacter =
     L"holds a character that no Windows name holds (\\ / : * ? \" < > | or a control character): rename it";

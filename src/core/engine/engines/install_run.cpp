@@ -46,6 +46,8 @@ InstallRecord InstallRun::Execute() {
     if (Text::IsNullOrWhiteSpace(options_.InstallDir)) throw ArgumentException(L"Не задан каталог установки.");
     // Refused before anything is written rather than after every file is copied.
     InstallEngine::ThrowIfProductIdUnusable(manifest_);
+    // Asked of the folder as given: making the full path drops a level's trailing blanks and dots.
+    InstallEngine::ThrowIfInstallDirUnusable(options_.InstallDir);
     installDir_ = Path::GetFullPath(options_.InstallDir);
 
     record_.ProductName = manifest_.ProductName;
