@@ -195,12 +195,13 @@ void CheckManifestFile(const std::wstring& file, const std::optional<std::vector
     std::vector<ValueFinding> valueFindings = CheckManifestValues(check);
     const std::wstring& id = check.Manifest->ProductId;
     if (!Text::IsNullOrWhiteSpace(id) && !InstallRules::IsUsableProductId(id))
-        valueFindings.push_back({true, check.PlaceOf(L"productId"),
-                                 Quoted(L"productId") + L" " + Quoted(id) +
-                                     L" cannot name a file, which it does for the uninstall entry and the log: the "
-                                     L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
-                                     L"\"..\", nor a dot or blank at its end, and no longer than " +
-                                     std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
+        valueFindings.push_back(
+            {true, check.PlaceOf(L"productId"),
+             Quoted(L"productId") + L" " + Quoted(id) +
+                 L" cannot name a file, which it does for the uninstall entry and the log: the "
+                 L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
+                 L"\"..\", nor a dot or blank at its end, no device name such as CON or nul.txt, and no longer than " +
+                 std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
     if (payload) CheckAgainstPayload(check, *payload, valueFindings);
     SortByPlace(valueFindings);
     for (const ValueFinding& finding : valueFindings) {

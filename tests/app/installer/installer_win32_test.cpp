@@ -772,16 +772,22 @@ TEST_F(InstallerTest, AnEditedRecordRemovesNothingOutsideTheInstallation) {
     }
 }
 
-// Names that are one file on Windows are one entry: a payload with two of them is refused before
-// anything is copied (here a folder payload that the build made on Linux, with both names).
-TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
-    const fs::path folder = Fixtures() / "case-clash";
+// The plain program and the test manifest in a fixture folder that the build made on Linux, beside
+// the payload it holds there.
+fs::path PlacePlainInFixture(const fs::path& folder) {
     const fs::path setup = folder / "setup.exe";
     // Left by an earlier run of the tests; the runtime's copy does not replace a file here.
     fs::remove(setup);
     fs::remove(folder / "installer.json");
     fs::copy_file(PlainProgram(), setup);
     fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json");
+    return setup;
+}
+
+// Names that are one file on Windows are one entry: a payload with two of them is refused before
+// anything is copied (here a folder payload that the build made on Linux, with both names).
+TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
+    const fs::path setup = PlacePlainInFixture(Fixtures() / "case-clash");
     const MachineState before = sandbox_.Snapshot();
 
     const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
@@ -833,13 +839,7 @@ TEST_F(InstallerTest, ProductNamesWithSlashAndColonMakeOneLinkEach) {
 // "notes", "notes." and "notes " are one file on Windows: a zip made elsewhere that holds all three
 // would install one of them holding another's content. It is refused before anything is written.
 TEST_F(InstallerTest, AZipWithNamesWindowsTakesForOneIsRefusedBeforeAnythingIsWritten) {
-    const fs::path folder = Fixtures() / "dots-blanks";
-    const fs::path setup = folder / "setup.exe";
-    // Left by an earlier run of the tests; the runtime's copy does not replace a file here.
-    fs::remove(setup);
-    fs::remove(folder / "installer.json");
-    fs::copy_file(PlainProgram(), setup);
-    fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json");
+    const fs::path setup = PlacePlainInFixture(Fixtures() / "dots-blanks");
     const MachineState before = sandbox_.Snapshot();
 
     const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});

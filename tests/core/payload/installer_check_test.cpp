@@ -90,12 +90,14 @@ TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
          ",\n\"productId\": \"a/../b\"",
          {At(6, 1) + L": error: \"productId\" \"a/../b\" cannot name a file, which it does for the uninstall entry and "
                      L"the log: the installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
-                     L"\"..\", nor a dot or blank at its end, and no longer than 240 characters)"}},
+                     L"\"..\", nor a dot or blank at its end, no device name such as CON or nul.txt, and no longer "
+                     L"than 240 characters)"}},
         {"a product id longer than the installer takes",
          ",\n\"productId\": \"" + std::string(300, 'a') + "\"",
          {At(6, 1) + L": error: \"productId\" \"" + std::wstring(300, L'a') +
           L"\" cannot name a file, which it does for the uninstall entry and the log: the installer refuses it (no "
-          L"\\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or blank at its end, and no longer "
+          L"\\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or blank at its end, no device name "
+          L"such as CON or nul.txt, and no longer "
           L"than 240 characters)"}},
         {"two components of one id, in other letters",
          R"(,

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "installer_check.h"
 #include "payload_test_support.h"
@@ -196,6 +199,39 @@ TEST(PayloadFolderLinks, OnlyALinkToAFileInsideIsPacked) {
         }
         EXPECT_FALSE(fs::exists(work.Get("out.rqpk")));
     }
+}
+
+// The build's watch on a folder lists every name a Linux folder holds, one line each, and rewrites
+// its list only when a name, size or time changes, so that the steps after it run then only.
+TEST(FolderWatch, ListsEveryNameAndRewritesOnlyOnAChange) {
+    TempFolder tree, work;
+    for (const std::string name : {"plain.txt", "say \"hi\".txt", "this|that.txt", "back\\slash.txt", "line\nbreak",
+                                   "dollar$.txt", "latin1-\xE9.txt"})
+        std::ofstream(tree.Get() / fs::path(name)) << "x";
+    tree.Write("docs/readme.txt", "r");
+    const std::wstring list = work.Path("watch/folder.files");
+    ASSERT_EQ(Rqpack({L"watch", list, tree.Path(), work.Path("missing")}).Code, 0);
+    const std::string first = work.Read("watch/folder.files");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 12) << first;  // two folders, 9 files and a folder
+    EXPECT_NE(first.find("file say \"hi\".txt "), std::string::npos) << first;
+    EXPECT_NE(first.find("file line\\x0Abreak "), std::string::npos) << first;
+    EXPECT_NE(first.find("file latin1-\\xE9.txt "), std::string::npos) << first;
+    EXPECT_NE(first.find("missing\n"), std::string::npos) << first;
+
+    const auto written = fs::last_write_time(work.Get("watch/folder.files"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Rqpack({L"watch", list, tree.Path(), work.Path("missing")}).Code, 0);
+    EXPECT_EQ(fs::last_write_time(work.Get("watch/folder.files")), written) << "nothing changed, nothing written";
+
+    fs::rename(tree.Get("this|that.txt"), tree.Get("this or that.txt"));
+    ASSERT_EQ(Rqpack({L"watch", list, tree.Path(), work.Path("missing")}).Code, 0);
+    const std::string renamed = work.Read("watch/folder.files");
+    EXPECT_EQ(renamed.find("this|that.txt"), std::string::npos);
+    EXPECT_NE(renamed.find("file this or that.txt "), std::string::npos);
+
+    std::ofstream(tree.Get("docs/readme.txt"), std::ios::app) << "more";
+    ASSERT_EQ(Rqpack({L"watch", list, tree.Path(), work.Path("missing")}).Code, 0);
+    EXPECT_NE(work.Read("watch/folder.files"), renamed) << "a changed file changes the list";
 }
 
 #endif
