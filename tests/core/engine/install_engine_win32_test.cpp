@@ -691,7 +691,8 @@ TEST_F(InstallEngineTest, WhatNoEntryOrRecordCouldHoldIsRefusedBeforeAnythingIsW
         // Unpaired surrogates: a record holding one could never be read back.
         {"directory",
          [this](InstallOptions& o, InstallManifest&) { o.InstallDir = (sandbox_.Target() / L"x\xD800y").wstring(); },
-         L"Путь установки содержит недопустимые символы: " + (sandbox_.Target() / L"x\xD800y").wstring()},
+         L"Каталог установки «" + (sandbox_.Target() / L"x\xD800y").wstring() +
+             L"» не может быть создан в Windows: «x\xD800y» — недопустимые символы Юникода. Выберите другой каталог."},
         {"component", [](InstallOptions& o, InstallManifest&) { o.SelectedComponentIds.push_back(L"\xDC00"); },
          L"Данные установки содержат недопустимые символы: \xDC00"},
         {"product name", [](InstallOptions&, InstallManifest& m) { m.ProductName = L"Rq \xD800"; },
