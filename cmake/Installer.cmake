@@ -25,7 +25,9 @@
 #   build only when a file or folder below them is changed, added, removed or renamed (its size,
 #   time and name), so that a step that depends on <out var> reruns then and only then. Any name a
 #   Linux folder can hold is watched; the build files never see the names. Relative paths are taken
-#   from the calling folder (the list file from its build folder).
+#   from the calling folder (the list file from its build folder). The step that depends on
+#   <out var> is added in the same CMakeLists.txt: the list is a build step's output, which the
+#   build knows only there.
 #
 # The program is linked for size: unused sections dropped, symbols stripped; a link map lies beside
 # it (<output name>.map) for finding what pulls code in.
