@@ -1,7 +1,6 @@
 #include "payload_folder.h"
 
 #include <algorithm>
-#include <set>
 #include <system_error>
 
 #include "core/common/text.h"
