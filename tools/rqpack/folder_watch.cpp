@@ -5,27 +5,12 @@
 #include <iterator>
 #include <system_error>
 
+#include "fs_path.h"
+
 namespace Ravenquill::Tools {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The path's bytes with '\' and each byte outside printable ASCII as \xNN: one line whatever it holds.
-std::string Escaped(const std::string& bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += Digits[byte >> 4];
-            out += Digits[byte & 0xF];
-        }
-    }
-    return out;
-}
 
 // The time in the file system's own ticks: any change of the file's content moves it.
 std::string Stamp(const fs::path& path) {
@@ -39,13 +24,13 @@ std::string Stamp(const fs::path& path) {
 void ListInto(const fs::path& folder, std::vector<std::string>& lines) {
     for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
         const fs::directory_entry& entry = *it;
-        const std::string path = Escaped(entry.path().lexically_relative(folder).generic_string());
+        const std::string path = PrintableBytes(entry.path().lexically_relative(folder).generic_string());
         const fs::file_status status = entry.symlink_status();
         if (fs::is_symlink(status)) {
             // What a link leads to is watched as the link's own: a copy takes the file it leads to.
             std::error_code error;
-            lines.push_back("link " + path + " -> " + Escaped(fs::read_symlink(entry.path(), error).string()) + " " +
-                            Stamp(entry.path()));
+            lines.push_back("link " + path + " -> " + PrintableBytes(fs::read_symlink(entry.path(), error).string()) +
+                            " " + Stamp(entry.path()));
         } else if (fs::is_directory(status)) {
             lines.push_back("folder " + path);
         } else {
@@ -59,7 +44,7 @@ void ListInto(const fs::path& folder, std::vector<std::string>& lines) {
 std::string FolderListing(const std::vector<fs::path>& folders) {
     std::string text;
     for (const fs::path& folder : folders) {
-        text += "watching " + Escaped(folder.string()) + "\n";
+        text += "watching " + PrintableBytes(folder.string()) + "\n";
         if (!fs::is_directory(folder)) {
             text += "missing\n";
             continue;

@@ -28,21 +28,7 @@ std::optional<std::wstring> NameText(const fs::path& name) {
 }
 
 // A name that is no UTF-8, shown with each byte outside printable ASCII as \xNN.
-std::wstring ShownBytes(const fs::path& name) {
-    static constexpr wchar_t Digits[] = L"0123456789ABCDEF";
-    std::wstring shown;
-    for (const char c : name.string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<wchar_t>(byte);
-        } else {
-            shown += L"\\x";
-            shown += Digits[byte >> 4];
-            shown += Digits[byte & 0xF];
-        }
-    }
-    return shown;
-}
+std::wstring ShownBytes(const fs::path& name) { return Text::FromUtf8(PrintableBytes(name.string())); }
 
 bool IsInside(const fs::path& path, const fs::path& root) {
     const auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
