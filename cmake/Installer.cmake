@@ -21,9 +21,13 @@
 #   DEPENDS names a file (a stamp file) or a program target, never a custom target.
 #
 # ravenquill_watch_folders(<out var> <list file> <folder>...)
-#   For a step that reads whole folders: sets <out var> to every file below them and a list of their
-#   paths (<list file>), which is rewritten only when a file is added, removed or renamed. CMake
-#   looks at the folders again on every build, so a step that depends on <out var> reruns then too.
+#   For a step that reads whole folders: sets <out var> to <list file>, which rqpack rewrites on a
+#   build only when a file or folder below them is changed, added, removed or renamed (its size,
+#   time and name), so that a step that depends on <out var> reruns then and only then. Any name a
+#   Linux folder can hold is watched; the build files never see the names. Relative paths are taken
+#   from the calling folder (the list file from its build folder). The step that depends on
+#   <out var> is added in the same CMakeLists.txt: the list is a build step's output, which the
+#   build knows only there.
 #
 # The program is linked for size: unused sections dropped, symbols stripped; a link map lies beside
 # it (<output name>.map) for finding what pulls code in.
@@ -61,20 +65,26 @@ ExternalProject_Add(rq_host_tools
   USES_TERMINAL_BUILD ON)
 
 function(ravenquill_watch_folders out_var list_file)
-  set(files "")
+  # The folders are listed by rqpack on every build, not by CMake at configure time: a glob hands
+  # every name to the build files, and a name holding '"', '|', '\\' or '$' breaks them (the
+  # configure re-run for ever, "no known rule" for a file that exists), the build folder staying
+  # broken after the file is renamed. The list names the files to nothing but itself; rewritten
+  # only when it changes, it keeps its time otherwise, and the steps after it stay as they are.
+  get_property(rqpack GLOBAL PROPERTY RQ_HOST_RQPACK)
+  cmake_path(ABSOLUTE_PATH list_file BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+  set(folders "")
   foreach(folder ${ARGN})
-    if(IS_DIRECTORY "${folder}")
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/*")
-      list(APPEND files ${found})
-    endif()
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND folders "${folder}")
   endforeach()
-  list(SORT files)
-  list(JOIN files "\n" text)
-  # Written beside and copied only when different, so that an unchanged list keeps its time.
-  file(WRITE "${list_file}.new" "${text}\n")
-  file(COPY_FILE "${list_file}.new" "${list_file}" ONLY_IF_DIFFERENT)
-  file(REMOVE "${list_file}.new")
-  set(${out_var} ${files} "${list_file}" PARENT_SCOPE)
+  # A second output that is never made runs the listing on every build. (Marked symbolic, it would
+  # lose the re-check of the list's time, and every step after it would run each time.)
+  add_custom_command(OUTPUT "${list_file}" "${list_file}.always"
+    COMMAND "${rqpack}" watch "${list_file}" ${folders}
+    DEPENDS "${rqpack}"
+    COMMENT "Looking for changes in ${folders}"
+    VERBATIM)
+  set(${out_var} "${list_file}" PARENT_SCOPE)
 endfunction()
 
 # A custom target in DEPENDS would only order the build: the step that depends on it never reruns
@@ -153,7 +163,8 @@ function(ravenquill_add_installer target)
       set(kind "rqpk")
       set(package "${work}/payload.rqpk")
       ravenquill_pack_payload("${package}" "${A_PAYLOAD}" INPUTS folder_inputs DEPENDS ${A_DEPENDS})
-      list(APPEND check_inputs ${folder_inputs})
+      # Checked after the packing, which refuses the same names: each is told once.
+      list(APPEND check_inputs ${folder_inputs} "${package}")
     endif()
     string(APPEND entries "Ravenquill.Payload.${kind} RCDATA \"${package}\"\n")
     list(APPEND embedded "${package}")

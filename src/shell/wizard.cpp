@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/engine/engines/install_engine.h"
 #include "core/engine/platform/product_lock.h"
 #include "shell/elevation_decision.h"
 
@@ -70,6 +71,13 @@ bool Wizard::RefuseWhileProductBusy(const std::wstring& productId, bool perMachi
 
 void Wizard::BeginInstall() {
     if (!MakeProgressPage) throw InvalidOperationException(L"The wizard has no progress page to show.");
+    // A folder Windows cannot make as named is refused before anything starts, the elevated copy too.
+    if (const std::optional<std::wstring> refusal = Core::InstallEngine::InstallDirRefusal(Settings.InstallDir)) {
+        auto dialog = std::make_shared<Shell::Dialog>(L"Недопустимый каталог установки", *refusal, L"ОК", L"");
+        dialog->OnPrimary = [this] { CloseDialog(); };
+        ShowDialog(std::move(dialog));
+        return;
+    }
     // Asked before the relaunch too: the elevated copy would only wait and fail.
     if (RefuseWhileProductBusy(Manifest->ProductId, Settings.PerMachine)) return;
     if (!MustRelaunchElevated(Settings, Options, *Engines)) {

@@ -179,6 +179,25 @@ TEST(SilentRunInstall, AProductIdThatIsNoFileNameIsRefusedBeforeAnythingElseAndL
     EXPECT_TRUE(machine.installs.empty());
 }
 
+// Refused before the write probe or a relaunch: the elevated copy would be handed a folder it
+// cannot make as named.
+TEST(SilentRunInstall, AFolderWindowsCannotMakeIsRefusedBeforeAnythingStartsAndLogged) {
+    for (const std::wstring dir : {L"C:\\x\\b \\App", L"C:\\what?", L"C:\\a|b", L"C:\\lt<", L"C:\\gt>", L"C:\\star*",
+                                   L"C:\\q\"uote", L"C:\\tab\tname", L"C:\\dot.\\App", L"C:\\CON\\App"}) {
+        FakeMachine machine;
+        machine.engines.TargetNeedsElevation = true;
+        EXPECT_EQ(RunWith(machine, {L"/S", L"--dir=" + dir}), 1) << Text::ToUtf8(dir);
+        ASSERT_EQ(machine.journal.size(), 3u) << Narrow(machine.journal);
+        EXPECT_TRUE(machine.journal[2].starts_with(L"ОШИБКА: Каталог установки «" + Text::EscapeControls(dir) +
+                                                   L"» не может быть создан в Windows: «"))
+            << Narrow(machine.journal);
+        EXPECT_TRUE(machine.journal[2].ends_with(L". Выберите другой каталог.")) << Narrow(machine.journal);
+        EXPECT_TRUE(machine.engines.Relaunches.empty());
+        EXPECT_TRUE(machine.engines.ElevationProbes.empty());
+        EXPECT_TRUE(machine.installs.empty());
+    }
+}
+
 TEST(SilentRunInstall, AnUpdateGoesWhereTheEarlierInstallationOfItsScopeIs) {
     struct Case {
         const char* name;

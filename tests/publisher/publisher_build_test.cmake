@@ -2,7 +2,8 @@
 # configured with this repository added from outside, built, its package listed, its pages pictured
 # by tools/screenshots called by a relative path, built again with nothing changed (nothing packed
 # or checked again); then a payload file deleted and another renamed, rebuilt and listed again;
-# then a broken manifest, two components of one id, a payload of another kind and a custom target
+# then names that Windows cannot hold, refused naming each and built once renamed; then a broken
+# manifest, two components of one id, a payload of another kind and a custom target
 # as what makes the payload, each of which must stop the build with its message, and a misspelt
 # theme and an empty payload folder, which are told as warnings.
 #   cmake -DROOT=<this repository> -DSAMPLE=<samples/publisher> -DWORK=<scratch folder> -P <this file>
@@ -112,6 +113,40 @@ expect_package("rebuild" [=[LumenNotes.exe
 data\шаблоны\пустая заметка.txt
 docs\history.txt
 docs\Руководство.txt]=])
+
+# Names a Linux folder holds and Windows does not: the build names each once and stops, without
+# configuring again, and works again once they are renamed.
+file(WRITE "${project}/payload/docs/say \"hi\".txt" "quote")
+file(WRITE "${project}/payload/docs/this|that.txt" "bar")
+step("build with a quote and a bar in payload names" fail out ${make})
+foreach(wanted IN ITEMS
+    [=[error: "docs\say "hi".txt" holds a character that no Windows name holds]=]
+    [=[error: "docs\this|that.txt" holds a character that no Windows name holds]=])
+  expect_output("refused names" "${out}" "${wanted}")
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  string(REPLACE "${wanted}" "" without "${flat}")
+  string(LENGTH "${flat}" all)
+  string(LENGTH "${without}" rest)
+  string(LENGTH "${wanted}" one)
+  math(EXPR times "(${all} - ${rest}) / ${one}")
+  if(NOT times EQUAL 1)
+    message(FATAL_ERROR "refused names: told ${times} times instead of once:\n${out}")
+  endif()
+endforeach()
+expect_no_output("refused names" "${out}" "Re-running CMake")
+step("build again with the names still there" fail out ${make})
+expect_output("refused names again" "${out}" [=["docs\this|that.txt" holds]=])
+file(RENAME "${project}/payload/docs/say \"hi\".txt" "${project}/payload/docs/say hi.txt")
+file(RENAME "${project}/payload/docs/this|that.txt" "${project}/payload/docs/this or that.txt")
+step("rebuild after renaming them" pass out ${make})
+expect_no_output("rebuild after renaming" "${out}" "Re-running CMake")
+expect_package("rebuild after renaming" [=[LumenNotes.exe
+data\шаблоны\пустая заметка.txt
+docs\history.txt
+docs\say hi.txt
+docs\this or that.txt
+docs\Руководство.txt]=])
+file(REMOVE "${project}/payload/docs/say hi.txt" "${project}/payload/docs/this or that.txt")
 
 file(READ "${project}/installer.json" manifest)
 string(REPLACE "\"version\": \"2.1.0\"," "\"version\": \"2.1.0\"" broken "${manifest}")

@@ -356,6 +356,44 @@ TEST_F(WizardFixture, AnotherRunOfTheProductIsNamedAndNothingStarts) {
     EXPECT_EQ(w.CurrentPage(), page);
 }
 
+// A folder Windows cannot make as named is refused before anything starts: no progress page, no
+// write probe, no relaunch, whatever the scope; the dialog names the level and what is wrong.
+TEST_F(WizardFixture, AFolderWindowsCannotMakeIsRefusedAndNothingStarts) {
+    const struct {
+        std::wstring dir;
+        std::wstring message;
+    } cases[] = {
+        {L"C:\\x\\b \\App",
+         L"Каталог установки «C:\\x\\b \\App» не может быть создан в Windows: «b » — точка или пробел в конце "
+         L"имени, которые Windows отбрасывает. Выберите другой каталог."},
+        {L"C:\\a\"b",
+         L"Каталог установки «C:\\a\"b» не может быть создан в Windows: «a\"b» — символ, недопустимый в именах "
+         L"файлов (\\ / : * ? \" < > | или управляющий символ). Выберите другой каталог."},
+        {L"D:\\Apps\\nul\\Quill",
+         L"Каталог установки «D:\\Apps\\nul\\Quill» не может быть создан в Windows: «nul» — имя устройства "
+         L"Windows (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9). Выберите другой каталог."},
+    };
+    for (const auto& c : cases) {
+        engines->TargetNeedsElevation = true;
+        Wizard& w = Make({L"--per-machine"});
+        w.Settings.InstallDir = c.dir;
+        const auto page = std::make_shared<FakePage>(2);
+        w.Show(page);
+        w.BeginInstall();
+        const auto dialog = w.Dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Title, L"Недопустимый каталог установки");
+        EXPECT_EQ(dialog->Message, c.message);
+        EXPECT_EQ(dialog->PrimaryText, L"ОК");
+        EXPECT_EQ(progressPagesMade, 0);
+        EXPECT_TRUE(engines->ElevationProbes.empty());
+        EXPECT_TRUE(engines->Relaunches.empty());
+        dialog->OnPrimary();
+        EXPECT_EQ(w.Dialog(), nullptr);
+        EXPECT_EQ(w.CurrentPage(), page);
+    }
+}
+
 TEST_F(WizardFixture, BeginInstallWithoutAProgressPageMakerIsRefused) {
     Wizard& w = Make();
     w.MakeProgressPage = nullptr;

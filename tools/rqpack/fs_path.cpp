@@ -20,4 +20,20 @@ std::wstring FromFsPath(const std::filesystem::path& path) {
     }
 }
 
+std::string PrintableBytes(std::string_view bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += Digits[byte >> 4];
+            out += Digits[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 }  // namespace Ravenquill::Tools

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 #include "core/common/errors.h"
@@ -11,10 +10,10 @@
 #include "core/engine/engines/install_rules.h"
 #include "core/model/component_ownership.h"
 #include "core/model/core_json.h"
-#include "core/payload/payload_names.h"
 #include "fs_path.h"
 #include "logo_check.h"
 #include "manifest_values_check.h"
+#include "payload_folder.h"
 #include "payload_kind.h"
 
 namespace Ravenquill::Tools {
@@ -43,31 +42,6 @@ private:
 std::wstring At(const std::wstring& file, std::optional<CoreJson::TextPlace> place) {
     if (!place || place->Line == 0) return file;
     return file + L":" + std::to_wstring(place->Line) + L":" + std::to_wstring(place->Column);
-}
-
-// The folders below the root that hold no file at any depth, each only where its parent holds one:
-// a package records files alone, so such a folder is not installed.
-std::vector<std::wstring> EmptyFolders(const fs::path& root) {
-    std::set<fs::path> holdingFiles;
-    std::vector<fs::path> folders;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_directory()) {
-            folders.push_back(entry.path());
-            continue;
-        }
-        for (fs::path up = entry.path().parent_path(); up != root && holdingFiles.insert(up).second;)
-            up = up.parent_path();
-    }
-    std::vector<std::wstring> empty;
-    for (const fs::path& folder : folders) {
-        const fs::path parent = folder.parent_path();
-        if (holdingFiles.contains(folder) || (parent != root && !holdingFiles.contains(parent))) continue;
-        std::wstring relative = FromFsPath(folder.lexically_relative(root));
-        std::replace(relative.begin(), relative.end(), L'/', L'\\');
-        empty.push_back(std::move(relative));
-    }
-    std::sort(empty.begin(), empty.end());
-    return empty;
 }
 
 // True when a payload file's name says the kind its content is; else says what is wrong.
@@ -100,14 +74,23 @@ std::optional<std::vector<std::wstring>> CheckPayload(const std::wstring& path, 
     }
     const bool isFolder = fs::is_directory(status);
     std::vector<std::wstring> files;
+    std::vector<std::wstring> problems;
     std::vector<std::wstring> emptyFolders;
     // A payload that cannot be read is one finding about it, so the manifest's and the logo's
     // findings are still told.
     try {
-        if (!isFolder && !HasPayloadName(path, DescribeFile(path), findings)) return std::nullopt;
-        const std::unique_ptr<PayloadSource> source = OpenPayload(path);
-        for (const PayloadEntry& entry : source->Entries()) files.push_back(entry.RelativePath);
-        if (isFolder) emptyFolders = EmptyFolders(ToFsPath(path));
+        if (isFolder) {
+            // Read as the packing reads it: every name a Linux folder holds is listed, and what
+            // Windows cannot hold is told by name.
+            PayloadFolder folder = ReadPayloadFolder(path);
+            for (const FolderFile& file : folder.Files) files.push_back(file.PackagePath);
+            problems = std::move(folder.Problems);
+            emptyFolders = std::move(folder.EmptyFolders);
+        } else {
+            if (!HasPayloadName(path, DescribeFile(path), findings)) return std::nullopt;
+            const std::unique_ptr<PayloadSource> source = OpenPayload(path);
+            for (const PayloadEntry& entry : source->Entries()) files.push_back(entry.RelativePath);
+        }
     } catch (const fs::filesystem_error& e) {
         const std::wstring where = e.path1().empty() ? std::wstring() : FromFsPath(e.path1()) + L": ";
         findings.Error(path, where + Text::FromUtf8(e.code().message()));
@@ -123,7 +106,8 @@ std::optional<std::vector<std::wstring>> CheckPayload(const std::wstring& path, 
         findings.Error(path,
                        L"the payload has no files: the installer would refuse with \"В выбранных "
                        L"компонентах нет файлов для установки.\"");
-    if (const auto clash = PayloadNames::FindClash(files)) findings.Error(path, PayloadNames::ClashMessage(*clash));
+    for (const std::wstring& problem : problems) findings.Error(path, problem);
+    for (const std::wstring& refusal : PathRefusals(files)) findings.Error(path, refusal);
     const auto uninstaller = std::find_if(files.begin(), files.end(), [](const std::wstring& file) {
         return Text::EqualsIgnoreCase(file, L"uninstall.exe");
     });
@@ -210,12 +194,13 @@ void CheckManifestFile(const std::wstring& file, const std::optional<std::vector
     std::vector<ValueFinding> valueFindings = CheckManifestValues(check);
     const std::wstring& id = check.Manifest->ProductId;
     if (!Text::IsNullOrWhiteSpace(id) && !InstallRules::IsUsableProductId(id))
-        valueFindings.push_back({true, check.PlaceOf(L"productId"),
-                                 Quoted(L"productId") + L" " + Quoted(id) +
-                                     L" cannot name a file, which it does for the uninstall entry and the log: the "
-                                     L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
-                                     L"\"..\", nor a dot or blank at its end, and no longer than " +
-                                     std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
+        valueFindings.push_back(
+            {true, check.PlaceOf(L"productId"),
+             Quoted(L"productId") + L" " + Quoted(id) +
+                 L" cannot name a file, which it does for the uninstall entry and the log: the "
+                 L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
+                 L"\"..\", nor a dot or blank at its end, no device name such as CON or nul.txt, and no longer than " +
+                 std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
     if (payload) CheckAgainstPayload(check, *payload, valueFindings);
     SortByPlace(valueFindings);
     for (const ValueFinding& finding : valueFindings) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/common/text.h"
+#include "core/model/file_names.h"
 #include "core/model/install_manifest.h"
 #include "core/model/json_check_text.h"
 #include "ui/theme.h"
@@ -160,16 +161,38 @@ private:
                                       (resolved ? L", such as " + Quoted(meant) : std::wstring()));
     }
 
-    // The shortcuts are named after the product, with what no file name holds made '_'.
+    // The shortcuts and the Start-menu folder are named after the product, the folder after
+    // "startMenuFolder" where it is given, each made one file name first (FileNames::ToSingleName).
     void CheckProductName() {
-        if (!manifest_.OfferDesktopShortcut && !manifest_.OfferStartMenuShortcut) return;
-        const std::wstring& name = manifest_.ProductName;
-        const std::wstring fileName = InstallManifest::SanitizeFileName(name);
-        if (Text::IsNullOrWhiteSpace(name) || fileName == Text::Trim(name)) return;
-        Warning(L"productName", Quoted(L"productName") + L" " + Quoted(name) +
-                                    L" holds what no file name holds (\\ / : * ? \" < > | or control characters): the "
-                                    L"shortcuts are named " +
-                                    Quoted(fileName + L".lnk") + L"; write the name without it to name them yourself");
+        if (manifest_.OfferDesktopShortcut || manifest_.OfferStartMenuShortcut)
+            WarnWhenRenamed(L"productName", manifest_.ProductName, L"the shortcuts are named ", L".lnk",
+                            L"write the name without it to name them yourself");
+        const std::optional<std::wstring>& folder = manifest_.StartMenuFolder;
+        if (manifest_.OfferStartMenuShortcut && Given(folder) && PlaceholdersIn(*folder).empty() &&
+            VariablesIn(*folder).empty())
+            WarnWhenRenamed(L"startMenuFolder", *folder, L"the Start-menu folder is named ", L"",
+                            L"write a name that is one");
+    }
+
+    void WarnWhenRenamed(std::wstring_view key, const std::wstring& name, std::wstring_view made,
+                         std::wstring_view ending, std::wstring_view advice) {
+        const std::wstring fileName = manifest_.FileNameOf(name);
+        const std::wstring_view trimmed = Text::Trim(name);
+        if (Text::IsNullOrWhiteSpace(name) || fileName == trimmed) return;
+        const std::optional<FileNames::NameFault> fault = FileNames::FindNameFault(trimmed);
+        std::wstring why = L"holds what no file name holds (\\ / : * ? \" < > | or control characters)";
+        if (fault == FileNames::NameFault::Empty)
+            why = L"is a step between folders, not a file name";
+        else if (fault == FileNames::NameFault::TrailingDotOrBlank)
+            why = L"ends in a dot or a blank, which Windows drops from a file name";
+        else if (fault == FileNames::NameFault::DeviceName)
+            why = L"is a device name on Windows";
+        else if (fault == FileNames::NameFault::TooLong)
+            why = L"is longer than the 255 characters a file name may hold";
+        else if (fault == FileNames::NameFault::NotUnicode)
+            why = L"holds half of a surrogate pair";
+        Warning(key, Quoted(key) + L" " + Quoted(name) + L" " + why + L": " + std::wstring(made) +
+                         Quoted(fileName + std::wstring(ending)) + L"; " + std::wstring(advice));
     }
 
     void CheckComponents() {

@@ -10,9 +10,9 @@
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
 #include "core/payload/packed_payload.h"
-#include "core/payload/payload_names.h"
 #include "file_output.h"
 #include "fs_path.h"
+#include "payload_folder.h"
 
 namespace Ravenquill::Tools {
 namespace {
@@ -115,24 +115,18 @@ std::vector<std::byte> BuildPackage(const std::vector<PackageFile>& files, const
 
 std::size_t WritePackage(const std::wstring& folder, const std::wstring& packagePath, const PackageOptions& options) {
     if (options.BlockSize <= 0) throw ArgumentException(L"The block size must be positive.");
-    namespace fs = std::filesystem;
-    const fs::path root = ToFsPath(folder);
+    const PayloadFolder listing = ReadPayloadFolder(folder);
     std::vector<PendingFile> files;
-    for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-        if (!item.is_regular_file()) continue;
-        std::string relative = Text::ToUtf8(FromFsPath(item.path().lexically_relative(root)));
-        std::replace(relative.begin(), relative.end(), '/', '\\');
-        files.push_back(
-            PendingFile{FromFsPath(item.path()), std::move(relative), static_cast<std::int64_t>(item.file_size())});
-    }
-    // A stable order: the same tree always gives the same package.
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.PackagePath < b.PackagePath; });
+    for (const FolderFile& file : listing.Files)
+        files.push_back(PendingFile{FromFsPath(file.Source), Text::ToUtf8(file.PackagePath), file.Length});
     if (files.size() > INT32_MAX) throw ArgumentException(L"Too many files for one package.");
-    // Checked before the output is made: a package whose names clash on Windows is never written.
+    // Checked before the output is made: a package that Windows cannot install as it is is never
+    // written.
     std::vector<std::wstring> paths;
-    for (const PendingFile& file : files) paths.push_back(Text::FromUtf8(file.PackagePath));
-    if (const auto clash = Core::PayloadNames::FindClash(paths))
-        throw InvalidDataException(Core::PayloadNames::ClashMessage(*clash));
+    for (const FolderFile& file : listing.Files) paths.push_back(file.PackagePath);
+    std::vector<std::wstring> reasons = listing.Problems;
+    for (std::wstring& refusal : PathRefusals(paths)) reasons.push_back(std::move(refusal));
+    if (!reasons.empty()) throw PayloadRefused(folder, std::move(reasons));
 
     // Block counts follow from the lengths, so the index's size is known before anything is
     // compressed: it is written with zero sizes first and rewritten once the blocks are out.

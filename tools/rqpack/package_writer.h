@@ -2,6 +2,7 @@
 // Writes "RQPK2" packages: the publishers' packing step and the tests' fixtures share this code.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,11 +36,24 @@ void AppendHeader(std::vector<std::byte>& out, std::int32_t fileCount, std::int3
 void AppendIndexRecord(std::vector<std::byte>& out, const std::string& path, std::int64_t length,
                        std::span<const std::int32_t> blockLengths);
 
-// Every file below the folder, sorted by path, written with '\' separators; a folder holding two
-// paths that name one file on Windows (PayloadNames::FindClash) is refused before anything is
-// written. The blocks are
-// compressed on the option's threads, a few blocks per thread in flight, so memory stays bounded
-// whatever the tree's size. Returns the number of files written.
+// Why a folder is not packed: every path of it that Windows cannot hold or that clashes, each line
+// naming its path and what to rename (ReadPayloadFolder, PathRefusals).
+class PayloadRefused : public std::exception {
+public:
+    PayloadRefused(std::wstring folder, std::vector<std::wstring> reasons)
+        : Folder(std::move(folder)), Reasons(std::move(reasons)) {}
+    const char* what() const noexcept override { return "the payload folder holds names Windows cannot hold"; }
+
+    std::wstring Folder;
+    std::vector<std::wstring> Reasons;
+};
+
+// Every file below the folder (ReadPayloadFolder: a link to a file inside it as that file), sorted
+// by path, written with '\' separators. A folder that holds a name Windows cannot hold, a link
+// that is not to a file inside it, or two paths that name one file on Windows is refused with
+// PayloadRefused before anything is written. The blocks are compressed on the option's threads, a
+// few blocks per thread in flight, so memory stays bounded whatever the tree's size. Returns the
+// number of files written.
 std::size_t WritePackage(const std::wstring& folder, const std::wstring& packagePath, const PackageOptions& options);
 
 }  // namespace Ravenquill::Tools

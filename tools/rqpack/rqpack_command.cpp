@@ -12,6 +12,7 @@
 #include "core/payload/packed_payload.h"
 #include "extract_path.h"
 #include "file_output.h"
+#include "folder_watch.h"
 #include "fs_path.h"
 #include "installer_check.h"
 #include "package_writer.h"
@@ -29,12 +30,17 @@ const wchar_t* const Usage =
     L"       rqpack list <payload>\n"
     L"       rqpack extract <payload> <folder> [--threads T]\n"
     L"       rqpack check [--manifest <installer.json>] [--payload <payload>] [--logo <png>]\n"
+    L"       rqpack watch <list file> <folder>...\n"
     L"A payload is a folder, a .zip file, or otherwise an RQPK2 package.\n"
     L"pack: blocks of N bytes (default and most 4194304), Brotli quality Q (default 11), compressed on\n"
     L"T threads (default: one per core; the package's bytes are the same for any T).\n"
     L"extract: blocks decoded on T threads (default: one per core; 1 decodes each block when it is\n"
     L"written).\n"
-    L"pack refuses a folder with two paths that name one file on Windows (equal but for letter case).\n"
+    L"pack refuses a folder holding a name that Windows cannot hold (one of < > : \" | ? * \\, a control\n"
+    L"character, a dot or blank at its end, a device name such as CON or nul.txt, more than 255\n"
+    L"characters, no UTF-8), two paths that name one file on Windows (equal but for letter case and dots\n"
+    L"and blanks at their end), a name the installer writes itself, or a link that is not to a file\n"
+    L"inside the folder; a link to a file inside is packed as that file.\n"
     L"check: what the installer would pass over in silence at run time, as errors (exit code 1): the\n"
     L"manifest's syntax, kinds, unknown keys and missing product id, name, version or publisher;\n"
     L"components without an id or of one id; folder templates with an unknown placeholder or no full\n"
@@ -42,6 +48,9 @@ const wchar_t* const Usage =
     L"a payload of another kind, without files or with names that clash on Windows; a logo that is no\n"
     L"PNG the installer decodes or larger than 1024 pixels a side. Warnings: a theme, accent, main\n"
     L"program or icon the installer would not take as meant, empty folders of a payload folder.\n"
+    L"watch: writes every file and folder below the folders, with its size and time, into the list\n"
+    L"file, unless it holds that list already: a build step that depends on the list runs again when a\n"
+    L"file there changes, is added, removed or renamed, whatever its name.\n"
     L"An option's value may also follow an '=' (--threads=1).";
 
 struct UsageError {
@@ -164,6 +173,14 @@ int Check(const std::vector<std::wstring>& args, const CommandOutput& output) {
     return failed ? 1 : 0;
 }
 
+int Watch(const std::vector<std::wstring>& args) {
+    if (args.size() < 3) throw UsageError{L"watch needs a list file and a folder"};
+    std::vector<std::filesystem::path> folders;
+    for (std::size_t i = 2; i < args.size(); ++i) folders.push_back(ToFsPath(args[i]));
+    WriteIfChanged(ToFsPath(args[1]), FolderListing(folders));
+    return 0;
+}
+
 }  // namespace
 
 int RunRqpack(const std::vector<std::wstring>& args, const CommandOutput& output) {
@@ -173,11 +190,15 @@ int RunRqpack(const std::vector<std::wstring>& args, const CommandOutput& output
         if (args[0] == L"list") return List(args, output);
         if (args[0] == L"extract") return Extract(args, output);
         if (args[0] == L"check") return Check(args, output);
+        if (args[0] == L"watch") return Watch(args);
         throw UsageError{L"unknown command " + args[0]};
     } catch (const UsageError& e) {
         if (!e.Message.empty()) output.Err(L"rqpack: " + e.Message);
         output.Err(Usage);
         return 2;
+    } catch (const PayloadRefused& e) {
+        for (const std::wstring& reason : e.Reasons) output.Err(e.Folder + L": error: " + reason);
+        return 1;
     } catch (const std::filesystem::filesystem_error& e) {
         output.Err(Text::FromUtf8(e.what()));
         return 1;

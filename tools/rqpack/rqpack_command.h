@@ -4,6 +4,7 @@
 //   rqpack list <payload>
 //   rqpack extract <payload> <folder> [--threads T]
 //   rqpack check [--manifest <installer.json>] [--payload <payload>] [--logo <png>]
+//   rqpack watch <list file> <folder>...
 // A payload is a folder, a ".zip" file, or otherwise a package. Exit codes: 0 done, 1 failed
 // (the message on the error writer; for check, any error found), 2 usage.
 #include <functional>

@@ -66,14 +66,16 @@ std::wstring InstallManifest::ReplacePlaceholders(std::wstring_view templateText
     std::wstring text(templateText);
     for (const TemplatePlaceholder& placeholder : TemplatePlaceholders) {
         const std::wstring& value = this->*placeholder.Value;
-        text = ReplaceIgnoreCase(text, placeholder.Token, placeholder.AsFileName ? SanitizeFileName(value) : value);
+        text = ReplaceIgnoreCase(text, placeholder.Token, placeholder.AsFileName ? FileNameOf(value) : value);
     }
     return text;
 }
 
-std::wstring InstallManifest::SanitizeFileName(std::wstring_view name) {
-    return std::wstring(Text::Trim(FileNames::ReplaceRefused(name)));
+std::wstring InstallManifest::SanitizeFileName(std::wstring_view name, std::wstring_view fallback) {
+    return FileNames::ToSingleName(name, fallback);
 }
+
+std::wstring InstallManifest::FileNameOf(std::wstring_view text) const { return SanitizeFileName(text, ProductId); }
 
 std::optional<std::wstring> InstallManifest::FirstNonEmpty(std::initializer_list<std::optional<std::wstring>> texts) {
     for (const auto& text : texts) {
@@ -87,8 +89,8 @@ std::wstring InstallManifest::EffectiveAccent() const {
 }
 
 std::wstring InstallManifest::EffectiveStartMenuFolder() const {
-    if (StartMenuFolder && !Text::IsNullOrWhiteSpace(*StartMenuFolder)) return SanitizeFileName(*StartMenuFolder);
-    return SanitizeFileName(ProductName);
+    if (StartMenuFolder && !Text::IsNullOrWhiteSpace(*StartMenuFolder)) return FileNameOf(*StartMenuFolder);
+    return FileNameOf(ProductName);
 }
 
 }  // namespace Ravenquill::Core

@@ -64,8 +64,14 @@ public:
     // Expand's first steps alone: the placeholders of TemplatePlaceholders, in their order.
     std::wstring ReplacePlaceholders(std::wstring_view templateText) const;
 
-    // The nine characters < > : " / \ | ? * and control characters become '_'; then trimmed.
-    static std::wstring SanitizeFileName(std::wstring_view name);
+    // The text made one file name (FileNames::ToSingleName): the nine characters < > : " / \ | ? *
+    // and control characters become '_', white space goes from both ends and dots and blanks from
+    // the end, a device name gets a '_'; a text that leaves nothing (".", "..") gives the fallback.
+    // Every name the installation makes from the manifest (links, the Start-menu folder, the
+    // placeholders) and every such name the uninstall trusts passes this one rule.
+    static std::wstring SanitizeFileName(std::wstring_view name, std::wstring_view fallback = L"_");
+    // SanitizeFileName with the product id as the fallback.
+    std::wstring FileNameOf(std::wstring_view text) const;
 
     // The first text that is neither absent, empty nor white space, unchanged.
     static std::optional<std::wstring> FirstNonEmpty(std::initializer_list<std::optional<std::wstring>> texts);
@@ -83,7 +89,7 @@ public:
 struct TemplatePlaceholder {
     std::wstring_view Token;  // matched ignoring case
     std::wstring InstallManifest::*Value;
-    bool AsFileName;  // the text passed through SanitizeFileName first
+    bool AsFileName;  // the text passed through FileNameOf first
 };
 
 // Every placeholder that Expand knows, in the order it replaces them; any other "{Name}" stays as

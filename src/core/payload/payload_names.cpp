@@ -8,11 +8,19 @@
 namespace Ravenquill::Core::PayloadNames {
 namespace {
 
+// Each level's key, '\' between them.
 std::wstring Key(std::wstring_view path) {
-    std::wstring key = Text::ToUpper(path);
-    std::replace(key.begin(), key.end(), L'/', L'\\');
-    return key;
+    std::wstring key;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = path.find_first_of(L"\\/", start);
+        key += FileNames::NameKey(path.substr(start, end - start));
+        if (end == std::wstring_view::npos) return key;
+        key += L'\\';
+        start = end + 1;
+    }
 }
+
+std::wstring_view FirstLevel(std::wstring_view path) { return path.substr(0, path.find_first_of(L"\\/")); }
 
 }  // namespace
 
@@ -37,9 +45,41 @@ std::optional<std::pair<std::wstring, std::wstring>> FindClash(std::span<const s
     return std::nullopt;
 }
 
+std::optional<std::wstring> FindInstallerName(std::span<const std::wstring> paths) {
+    for (const std::wstring& path : paths) {
+        const std::wstring top = FileNames::NameKey(FirstLevel(path));
+        const bool folder = FirstLevel(path).size() < path.size();
+        if ((folder && top == L"UNINSTALL.EXE") || top == L".RAVENQUILL") return path;
+    }
+    return std::nullopt;
+}
+
 std::wstring ClashMessage(const std::pair<std::wstring, std::wstring>& clash) {
     return L"В пакете есть пути, которые в Windows означают один и тот же файл или папку: «" + clash.first + L"» и «" +
            clash.second + L"». Переименуйте один из них.";
+}
+
+std::wstring InstallerNameMessage(const std::wstring& path) {
+    return L"Путь «" + path + L"» в пакете занимает место, куда установщик записывает свои файлы " +
+           L"(деинсталлятор «uninstall.exe» или папку «.ravenquill»). Переименуйте его.";
+}
+
+std::wstring FaultMessage(const std::wstring& path, const FileNames::PathFault& fault) {
+    return L"Путь «" + Text::EscapeControls(path) + L"» в пакете не может быть создан в Windows: «" +
+           Text::EscapeControls(fault.Level) + L"» — " + std::wstring(FileNames::FaultText(fault.Fault)) +
+           L". Переименуйте его.";
+}
+
+std::optional<std::wstring> FindRefusal(std::span<const std::wstring> paths) {
+    // A "." or ".." step or an empty level is left to the check of each entry's place, which
+    // refuses a path that leads out of the installation folder as a damaged package.
+    for (const std::wstring& path : paths) {
+        const std::optional<FileNames::PathFault> fault = FileNames::FindPathFault(path);
+        if (fault && fault->Fault != FileNames::NameFault::Empty) return FaultMessage(path, *fault);
+    }
+    if (const std::optional<std::wstring> own = FindInstallerName(paths)) return InstallerNameMessage(*own);
+    if (const auto clash = FindClash(paths)) return ClashMessage(*clash);
+    return std::nullopt;
 }
 
 }  // namespace Ravenquill::Core::PayloadNames

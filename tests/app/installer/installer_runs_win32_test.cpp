@@ -76,9 +76,14 @@ TEST_F(InstallerRunsTest, ARemovalFromAFolderNamedWithVariablesCleansThatFolderO
     const Case cases[] = {
         {L"AS10f %OS% x", L"AS10f Windows_NT x"},
         {L"AS10g !OS! x", L"AS10g Windows_NT x"},
-        {L"AS10h %OS:~0,7% x", L"AS10h Windows x"},
     };
     const fs::path setup = Place(EmbeddedProgram());
+    // A substring expansion needs a ':', which no Windows folder name holds: such a folder is
+    // refused before anything is made (Wine alone would make it).
+    const fs::path substring = Target() / L"AS10h %OS:~0,7% x";
+    EXPECT_EQ(RunProgram(setup, {L"/S", DirArgument(substring / "App"), L"--per-user", L"--no-shortcuts"}).ExitCode,
+              1u);
+    EXPECT_FALSE(fs::exists(substring));
     for (const Case& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.Named));
         const fs::path named = Target() / c.Named;

@@ -772,16 +772,22 @@ TEST_F(InstallerTest, AnEditedRecordRemovesNothingOutsideTheInstallation) {
     }
 }
 
-// Names that are one file on Windows are one entry: a payload with two of them is refused before
-// anything is copied (here a folder payload that the build made on Linux, with both names).
-TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
-    const fs::path folder = Fixtures() / "case-clash";
+// The plain program and the test manifest in a fixture folder that the build made on Linux, beside
+// the payload it holds there.
+fs::path PlacePlainInFixture(const fs::path& folder) {
     const fs::path setup = folder / "setup.exe";
     // Left by an earlier run of the tests; the runtime's copy does not replace a file here.
     fs::remove(setup);
     fs::remove(folder / "installer.json");
     fs::copy_file(PlainProgram(), setup);
     fs::copy_file(FromEnvironment("RQ_TEST_DATA") / "app" / "installer.json", folder / "installer.json");
+    return setup;
+}
+
+// Names that are one file on Windows are one entry: a payload with two of them is refused before
+// anything is copied (here a folder payload that the build made on Linux, with both names).
+TEST_F(InstallerTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
+    const fs::path setup = PlacePlainInFixture(Fixtures() / "case-clash");
     const MachineState before = sandbox_.Snapshot();
 
     const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
@@ -828,6 +834,99 @@ TEST_F(InstallerTest, ProductNamesWithSlashAndColonMakeOneLinkEach) {
     EXPECT_FALSE(fs::exists(sandbox_.StartMenuFolder()));
     EXPECT_TRUE(WaitUntilGone(Target()));
     fs::remove(link, ignored);
+}
+
+// "notes", "notes." and "notes " are one file on Windows: a zip made elsewhere that holds all three
+// would install one of them holding another's content. It is refused before anything is written.
+TEST_F(InstallerTest, AZipWithNamesWindowsTakesForOneIsRefusedBeforeAnythingIsWritten) {
+    const fs::path setup = PlacePlainInFixture(Fixtures() / "dots-blanks");
+    const MachineState before = sandbox_.Snapshot();
+
+    const Finished finished = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
+    EXPECT_EQ(finished.ExitCode, 1u);
+    EXPECT_EQ(sandbox_.Snapshot(), before);
+    EXPECT_FALSE(fs::exists(Target()));
+    // The first of the two names that Windows would change, in the archive's order.
+    EXPECT_EQ(LastLogLine(), Text::ToUtf8(L"ОШИБКА: Путь «notes.» в пакете не может быть создан в Windows: «notes.» — "
+                                          L"точка или пробел в конце имени, которые Windows отбрасывает. "
+                                          L"Переименуйте его."));
+}
+
+// A product named ".." names no folder: its Start-menu folder, links and default folder take the
+// product id instead of landing at the Start menu's root or in the folder above, and the uninstall
+// takes all of it away.
+TEST_F(InstallerTest, AProductNamedDotDotInstallsAndUninstallsLeavingNothing) {
+    const fs::path setup = PlacePlainWith(sandbox_, [](std::string manifest) {
+        manifest = Replaced(manifest, "\"productName\": \"RQ Installer Test\"", "\"productName\": \"..\"");
+        return Replaced(manifest, "\"startMenuFolder\": \"RQ Installer Test\",", "");
+    });
+    const fs::path programs = KnownFolderDir(FileSystem::KnownFolder::Programs);
+    const fs::path desktop = KnownFolderDir(FileSystem::KnownFolder::Desktop);
+    const fs::path folder = programs / L"RQInstallerTest";
+    const fs::path link = desktop / L"RQInstallerTest.lnk";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::remove(link, ignored);
+    const auto startMenu = Tree(programs.parent_path());
+    const auto desktopTree = Tree(desktop);
+
+    const Finished installed = RunProgram(setup, {L"/S", DirArgument(Target()), L"--per-user"});
+    ASSERT_EQ(installed.ExitCode, 0u) << installed.Err;
+    EXPECT_TRUE(fs::exists(folder / L"RQInstallerTest.lnk"));
+    EXPECT_TRUE(fs::exists(folder / L"Удалить RQInstallerTest.lnk"));
+    EXPECT_TRUE(fs::exists(link));
+    EXPECT_EQ(PayloadFiles(Target()), DefaultSelection);
+
+    UninstallThroughInstalledCopy(Target());
+    EXPECT_TRUE(WaitUntilGone(Target()));
+    EXPECT_EQ(Tree(programs.parent_path()), startMenu) << "nothing is left in the Start menu";
+    EXPECT_EQ(Tree(desktop), desktopTree) << "nothing is left on the desktop";
+    fs::remove_all(folder, ignored);
+    fs::remove(link, ignored);
+}
+
+// A folder that Windows cannot make as named is refused before anything is made, with the reason
+// in the log: a character no path holds, or a level ending in a blank or a dot, which Windows
+// would drop and make another folder than the one named (and leave it behind).
+TEST_F(InstallerTest, AnInstallationFolderWindowsCannotMakeIsRefusedBeforeAnythingIsMade) {
+    const fs::path setup = Place(EmbeddedProgram());
+    const std::wstring refused = L"символ, недопустимый в именах файлов (\\ / : * ? \" < > | или управляющий символ)";
+    const std::wstring dotOrBlank = L"точка или пробел в конце имени, которые Windows отбрасывает";
+    const struct {
+        std::wstring level;  // below the target's parent
+        std::wstring shown;  // as the message quotes it
+        std::wstring what;
+    } cases[] = {
+        {L"a\"b", L"a\"b", refused},
+        {L"a<b", L"a<b", refused},
+        {L"a>b", L"a>b", refused},
+        {L"a|b", L"a|b", refused},
+        {L"a?b", L"a?b", refused},
+        {L"a*b", L"a*b", refused},
+        {L"a\tb", L"a\\u0009b", refused},
+        {L"a\x01"
+         L"b",
+         L"a\\u0001b", refused},
+        {L"b ", L"b ", dotOrBlank},
+        {L"b.", L"b.", dotOrBlank},
+    };
+    const fs::path parent = Target().parent_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text::ToUtf8(c.shown));
+        const std::wstring dir = parent.wstring() + L"\\" + c.level + L"\\App";
+        // A '"' reaches the program only escaped as the system's splitting reads it.
+        std::wstring argument = L"--dir=" + dir;
+        if (c.level.find(L'"') != std::wstring::npos) argument = L"--dir=" + parent.wstring() + L"\\a\\\"b\\App";
+        std::error_code ignored;
+        fs::remove(LogPath(), ignored);
+        const MachineState before = sandbox_.Snapshot();
+        const Finished finished = RunProgram(setup, {L"/S", argument, L"--per-user", L"--no-shortcuts"});
+        EXPECT_EQ(finished.ExitCode, 1u);
+        EXPECT_EQ(sandbox_.Snapshot(), before);
+        EXPECT_EQ(LastLogLine(), Text::ToUtf8(L"ОШИБКА: Каталог установки «" + Text::EscapeControls(dir) +
+                                              L"» не может быть создан в Windows: «" + c.shown + L"» — " + c.what +
+                                              L". Выберите другой каталог."));
+    }
 }
 
 TEST_F(InstallerTest, UsageTextReachesARedirectedStandardOutput) {

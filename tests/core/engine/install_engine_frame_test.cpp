@@ -34,7 +34,8 @@ TEST(InstallEngineFrameTest, ReportsAreClampedAndRaisedOnlyForSubscribers) {
 TEST(InstallEngineFrameTest, AProductIdThatIsNoSingleFileNameIsRefused) {
     const std::wstring refusedTail =
         L"» не может служить именем файла: в нём недопустимы символы \\ / : * ? \" < > | и управляющие символы, он "
-        L"не может быть «.» или «..», оканчиваться точкой или пробелом и быть длиннее 240 знаков.";
+        L"не может быть «.» или «..», именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и "
+        L"быть длиннее 240 знаков.";
     // The id as the message quotes it: control characters escaped, so the log keeps one line.
     const std::pair<std::wstring, std::wstring> ids[] = {
         {L"a/../../evil", L"a/../../evil"},

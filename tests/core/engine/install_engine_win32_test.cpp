@@ -668,7 +668,8 @@ TEST_F(InstallEngineTest, WhatNoEntryOrRecordCouldHoldIsRefusedBeforeAnythingIsW
     const std::wstring blankId = L"В манифесте не задан идентификатор продукта.";
     const std::wstring NoFileName =
         L" не может служить именем файла: в нём недопустимы символы \\ / : * ? \" < > | и управляющие символы, он не "
-        L"может быть «.» или «..», оканчиваться точкой или пробелом и быть длиннее 240 знаков.";
+        L"может быть «.» или «..», именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть "
+        L"длиннее 240 знаков.";
     const struct {
         const char* name;
         std::function<void(InstallOptions&, InstallManifest&)> change;
@@ -690,7 +691,8 @@ TEST_F(InstallEngineTest, WhatNoEntryOrRecordCouldHoldIsRefusedBeforeAnythingIsW
         // Unpaired surrogates: a record holding one could never be read back.
         {"directory",
          [this](InstallOptions& o, InstallManifest&) { o.InstallDir = (sandbox_.Target() / L"x\xD800y").wstring(); },
-         L"Путь установки содержит недопустимые символы: " + (sandbox_.Target() / L"x\xD800y").wstring()},
+         L"Каталог установки «" + (sandbox_.Target() / L"x\xD800y").wstring() +
+             L"» не может быть создан в Windows: «x\xD800y» — недопустимые символы Юникода. Выберите другой каталог."},
         {"component", [](InstallOptions& o, InstallManifest&) { o.SelectedComponentIds.push_back(L"\xDC00"); },
          L"Данные установки содержат недопустимые символы: \xDC00"},
         {"product name", [](InstallOptions&, InstallManifest& m) { m.ProductName = L"Rq \xD800"; },
@@ -1104,6 +1106,13 @@ TEST_F(InstallEngineTest, TheMainExecutableIsTheFirstProgramAtTheTopButNeverTheU
     WriteText(dir / "app.ico", "i");
     manifest.IconPath = L"app.ico";
     EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), (dir / "app.ico").wstring());
+    // Written with '/', the paths keep the system's separator: the uninstall entry's icon and the
+    // links show them as they are.
+    manifest.MainExecutable = L"bin/absent.exe";
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), dir.wstring() + L"\\bin\\absent.exe");
+    WriteText(dir / "icons" / "app.ico", "i");
+    manifest.IconPath = L"icons/app.ico";
+    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), dir.wstring() + L"\\icons\\app.ico");
 }
 
 }  // namespace

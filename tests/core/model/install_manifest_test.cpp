@@ -6,6 +6,7 @@
 
 #include "core/common/errors.h"
 #include "core/model/core_json.h"
+#include "core/model/file_names.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 
@@ -212,12 +213,53 @@ TEST(ManifestSanitize, ReplacesInvalidCharactersAndTrims) {
         {L"a<b>c:d\"e/f\\g|h?i*j", L"a_b_c_d_e_f_g_h_i_j"},
         {L"  \x01\x1F \x7F\x9F  ", L"__ __"},
         {L"Tab\tName", L"Tab_Name"},
-        {L"  Name. ", L"Name."},
-        {L"", L""},
-        {L"   ", L""},
+        // What Windows drops from the end of a name would name another file.
+        {L"  Name. ", L"Name"},
+        {L"Name. . .", L"Name"},
+        // Nothing left: the fallback.
+        {L"", L"_"},
+        {L"   ", L"_"},
+        {L".", L"_"},
+        {L"..", L"_"},
+        {L" ... ", L"_"},
         {L"\u00A0Ab\u3000", L"Ab"},
+        // A device name in any case and with any extension is kept apart from the device.
+        {L"CON", L"CON_"},
+        {L"nul.txt", L"nul_.txt"},
+        {L"Com1.tar.gz", L"Com1_.tar.gz"},
+        {L"lpt9 ", L"lpt9_"},
+        {L"Console", L"Console"},
+        {L"COM10", L"COM10"},
+        // Half of a surrogate pair alone names nothing.
+        {L"a\xD800"
+         L"b",
+         L"a_b"},
+        {L"\xD83D\xDE00", L"\xD83D\xDE00"},
+        {std::wstring(300, L'x'), std::wstring(255, L'x')},
+        {std::wstring(254, L'x') + L"\xD83D\xDE00", std::wstring(254, L'x')},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(InstallManifest::SanitizeFileName(input), expected);
+    for (const auto& [input, expected] : cases) {
+        const std::wstring name = InstallManifest::SanitizeFileName(input);
+        EXPECT_EQ(name, expected) << Text::ToUtf8(input);
+        EXPECT_TRUE(FileNames::IsSingleName(name)) << Text::ToUtf8(input);
+    }
+}
+
+// Every name made from the manifest is one name of its own: a product named ".." installs into a
+// folder of its own and puts its links into a Start-menu folder of its own, which the uninstall
+// then takes as its own.
+TEST(ManifestSanitize, NamesThatLeaveNothingFallBackToTheProductId) {
+    InstallManifest m;
+    m.ProductId = L"Dots";
+    m.ProductName = L"..";
+    m.Publisher = L".";
+    EXPECT_EQ(m.EffectiveStartMenuFolder(), L"Dots");
+    EXPECT_EQ(m.ReplacePlaceholders(L"C:\\Apps\\{Publisher}\\{ProductName}"), L"C:\\Apps\\Dots\\Dots");
+    m.StartMenuFolder = L"Tools.";
+    EXPECT_EQ(m.EffectiveStartMenuFolder(), L"Tools");
+    m.ProductId = L"..";
+    m.StartMenuFolder.reset();
+    EXPECT_EQ(m.EffectiveStartMenuFolder(), L"_");
 }
 
 TEST(ManifestComputed, EffectiveAccentAndStartMenuFolder) {

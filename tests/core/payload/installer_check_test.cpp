@@ -90,12 +90,14 @@ TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
          ",\n\"productId\": \"a/../b\"",
          {At(6, 1) + L": error: \"productId\" \"a/../b\" cannot name a file, which it does for the uninstall entry and "
                      L"the log: the installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
-                     L"\"..\", nor a dot or blank at its end, and no longer than 240 characters)"}},
+                     L"\"..\", nor a dot or blank at its end, no device name such as CON or nul.txt, and no longer "
+                     L"than 240 characters)"}},
         {"a product id longer than the installer takes",
          ",\n\"productId\": \"" + std::string(300, 'a') + "\"",
          {At(6, 1) + L": error: \"productId\" \"" + std::wstring(300, L'a') +
           L"\" cannot name a file, which it does for the uninstall entry and the log: the installer refuses it (no "
-          L"\\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or blank at its end, and no longer "
+          L"\\ / : * ? \" < > |, control characters, \".\" or \"..\", nor a dot or blank at its end, no device name "
+          L"such as CON or nul.txt, and no longer "
           L"than 240 characters)"}},
         {"two components of one id, in other letters",
          R"(,
@@ -159,6 +161,27 @@ TEST_F(InstallerCheck, NamesWhatTheInstallerWouldTakeInSilence) {
          {At(6, 1) + L": warning: \"productName\" \"Tolvane: Video\" holds what no file name holds (\\ / : * ? \" "
                      L"< > | or control characters): the shortcuts are named \"Tolvane_ Video.lnk\"; write the name "
                      L"without it to name them yourself"}},
+        {"a product name that names no file",
+         R"(,
+"productName": "..")",
+         {At(6, 1) + L": warning: \"productName\" \"..\" is a step between folders, not a file name: the shortcuts "
+                     L"are named \"Tolvane.lnk\"; write the name without it to name them yourself"}},
+        {"a product name that ends in a dot",
+         R"(,
+"productName": "Tolvane Inc.")",
+         {At(6, 1) + L": warning: \"productName\" \"Tolvane Inc.\" ends in a dot or a blank, which Windows drops "
+                     L"from a file name: the shortcuts are named \"Tolvane Inc.lnk\"; write the name without it to "
+                     L"name them yourself"}},
+        {"a product name that is a device",
+         R"(,
+"productName": "Aux")",
+         {At(6, 1) + L": warning: \"productName\" \"Aux\" is a device name on Windows: the shortcuts are named "
+                     L"\"Aux_.lnk\"; write the name without it to name them yourself"}},
+        {"a Start-menu folder that is no file name",
+         R"(,
+"startMenuFolder": "Tools...")",
+         {At(6, 1) + L": warning: \"startMenuFolder\" \"Tools...\" ends in a dot or a blank, which Windows drops "
+                     L"from a file name: the Start-menu folder is named \"Tools\"; write a name that is one"}},
         {"such a product name without shortcuts",
          R"(,
 "productName": "A/B", "offerDesktopShortcut": false, "offerStartMenuShortcut": false)",
@@ -273,6 +296,9 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
                                               {"Bin/tool.exe", "MZ", ZIP_OPSYS_DOS, ZIP_CM_STORE}}));
     folder.Write("own/uninstall.exe", "MZ");
     folder.Write("own/App.exe", "MZ");
+    const std::wstring OneFile =
+        L" are one file on Windows, which ignores letter case and drops dots and blanks at a name's end: rename one "
+        L"of them";
     struct Case {
         const char* Name;
         std::string Payload;
@@ -280,11 +306,8 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
     };
     std::vector<Case> cases = {
         {"a package, equal but for letter case", "case.rqpk",
-         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «docs\\Readme.txt» и "
-         L"«DOCS\\README.TXT». Переименуйте один из них."},
-        {"a zip archive, a file named like a folder", "made.zip",
-         L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: «bin» и "
-         L"«Bin\\tool.exe». Переименуйте один из них."},
+         L"error: \"docs\\Readme.txt\" and \"DOCS\\README.TXT\"" + OneFile},
+        {"a zip archive, a file named like a folder", "made.zip", L"error: \"bin\" and \"Bin\\tool.exe\"" + OneFile},
         {"a payload's own uninstaller", "own",
          L"warning: the payload's \"uninstall.exe\" would be replaced by the installer's own uninstaller (the "
          L"payload's kept as \"uninstall.exe.old\"): give it another name"},
@@ -292,9 +315,8 @@ TEST(InstallerCheckPayload, NamesThatClashOnWindowsAreRefusedWithBothNames) {
 #ifndef _WIN32
     folder.Write("folder/Readme.txt", "a");
     folder.Write("folder/README.txt", "b");
-    cases.push_back({"a folder, equal but for letter case", "folder",
-                     L"error: В пакете есть пути, которые в Windows означают один и тот же файл или папку: "
-                     L"«README.txt» и «Readme.txt». Переименуйте один из них."});
+    cases.push_back(
+        {"a folder, equal but for letter case", "folder", L"error: \"README.txt\" and \"Readme.txt\"" + OneFile});
 #endif
     for (const Case& c : cases)
         EXPECT_EQ(Lines(CheckInstallerInputs({{}, folder.Path(c.Payload), {}})),

@@ -141,8 +141,10 @@ TEST(Rqpack, PackRefusesAFolderWhoseNamesClashOnWindowsWithBothNames) {
     tree.Write("docs", Bytes("a file named like the folder"));
     const RqpackRun run = Rqpack({L"pack", tree.Path(), work.Path("out.rqpk")});
     EXPECT_EQ(run.Code, 1);
-    EXPECT_EQ(run.Err, std::vector<std::wstring>{L"В пакете есть пути, которые в Windows означают один и тот же файл "
-                                                 L"или папку: «Docs\\readme.txt» и «docs». Переименуйте один из них."});
+    EXPECT_EQ(run.Err, std::vector<std::wstring>{tree.Path() +
+                                                 L": error: \"Docs\\readme.txt\" and \"docs\" are one file "
+                                                 L"on Windows, which ignores letter case and drops dots and blanks "
+                                                 L"at a name's end: rename one of them"});
     EXPECT_FALSE(std::filesystem::exists(work.Get("out.rqpk"))) << "nothing is written";
 #endif
 }

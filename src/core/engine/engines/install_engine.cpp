@@ -6,6 +6,7 @@
 #include "core/common/async.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/file_names.h"
 #include "install_rules.h"
 #include "install_run.h"
 
@@ -36,11 +37,25 @@ void InstallEngine::ThrowIfProductIdUnusable(const InstallManifest& manifest) {
     // a name too long for either is refused by the system only when the run is half done). The id
     // is quoted with its control characters escaped, so that the message stays one line in the log.
     if (!InstallRules::IsUsableProductId(id))
-        throw InstallFailedException(L"Идентификатор продукта «" + Text::EscapeControls(id) +
-                                     L"» не может служить именем файла: в нём недопустимы символы "
-                                     L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
-                                     L"оканчиваться точкой или пробелом и быть длиннее " +
-                                     Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
+        throw InstallFailedException(
+            L"Идентификатор продукта «" + Text::EscapeControls(id) +
+            L"» не может служить именем файла: в нём недопустимы символы "
+            L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
+            L"именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть длиннее " +
+            Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
+}
+
+std::optional<std::wstring> InstallEngine::InstallDirRefusal(const std::wstring& installDir) {
+    const std::optional<FileNames::PathFault> fault = FileNames::FindFolderPathFault(installDir);
+    if (!fault) return std::nullopt;
+    return L"Каталог установки «" + Text::EscapeControls(installDir) + L"» не может быть создан в Windows: «" +
+           Text::EscapeControls(fault->Level) + L"» — " + std::wstring(FileNames::FaultText(fault->Fault)) +
+           L". Выберите другой каталог.";
+}
+
+void InstallEngine::ThrowIfInstallDirUnusable(const std::wstring& installDir) {
+    if (std::optional<std::wstring> refusal = InstallDirRefusal(installDir))
+        throw InstallFailedException(std::move(*refusal));
 }
 
 bool InstallEngine::IsLockViolation(const std::exception_ptr& failure) {
@@ -74,11 +89,24 @@ InstallRecord InstallEngine::Install(const InstallOptions& options, Cancellation
     return InstallRun(*this, *system_, options, std::move(token)).Execute();
 }
 
+namespace {
+
+// A manifest's path inside the folder, written with either separator, with the system's own: the
+// uninstall entry's icon and the links show the path as it is ("bin/app.exe" would stay so).
+std::wstring InsideInstallDir(const std::wstring& installDir, std::wstring_view relative) {
+    std::wstring native(relative);
+    std::replace_if(
+        native.begin(), native.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, Path::Separator);
+    return Path::Combine(installDir, native);
+}
+
+}  // namespace
+
 std::optional<std::wstring> InstallEngine::ResolveMainExecutable(const InstallManifest& manifest,
                                                                  const std::wstring& installDir,
                                                                  InstallSystem& system) {
     if (manifest.MainExecutable && !Text::IsNullOrWhiteSpace(*manifest.MainExecutable))
-        return Path::Combine(installDir, *manifest.MainExecutable);
+        return InsideInstallDir(installDir, *manifest.MainExecutable);
     if (!system.DirectoryExists(installDir)) return std::nullopt;
     for (const std::wstring& name : system.ListFiles(installDir, L"*.exe")) {
         // The pattern also matches longer extensions such as ".exe1" through short names.
@@ -91,7 +119,7 @@ std::optional<std::wstring> InstallEngine::ResolveMainExecutable(const InstallMa
 std::optional<std::wstring> InstallEngine::ResolveIcon(const InstallManifest& manifest, const std::wstring& installDir,
                                                        InstallSystem& system) {
     if (manifest.IconPath && !Text::IsNullOrWhiteSpace(*manifest.IconPath)) {
-        const std::wstring icon = Path::Combine(installDir, *manifest.IconPath);
+        const std::wstring icon = InsideInstallDir(installDir, *manifest.IconPath);
         if (system.FileExists(icon)) return icon;
     }
     return ResolveMainExecutable(manifest, installDir, system);

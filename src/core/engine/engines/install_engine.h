@@ -85,6 +85,14 @@ public:
     // than InstallRules::MaxProductIdLength.
     static void ThrowIfProductIdUnusable(const InstallManifest& manifest);
 
+    // InstallFailedException with the system's message when the installation folder, as given,
+    // holds a level Windows cannot make as named (FileNames::FindFolderPathFault: a refused
+    // character, a dot or blank at its end, a device name), so that a run refuses it before
+    // anything is made or started rather than making another folder than the one named.
+    static void ThrowIfInstallDirUnusable(const std::wstring& installDir);
+    // That message, or none for a folder Windows can make as named.
+    static std::optional<std::wstring> InstallDirRefusal(const std::wstring& installDir);
+
     // Sharing or lock violation, or access denied.
     static bool IsLockViolation(const std::exception_ptr& failure);
     static std::wstring DescribeLockedFile(std::wstring_view path, const std::exception_ptr& failure);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/component_ownership.h"
+#include "core/model/file_names.h"
 #include "core/model/install_manifest.h"
 
 namespace Ravenquill::Core::InstallRules {
@@ -43,7 +44,7 @@ std::wstring FormatSize(std::int64_t bytes);
 std::wstring FormatSeconds(double seconds);
 
 // The most UTF-16 units that one component of a path may hold.
-inline constexpr std::size_t MaxNameLength = 255;
+inline constexpr std::size_t MaxNameLength = FileNames::MaxNameLength;
 
 // The longest product id: it names the silent run's log file "Ravenquill-" + id + ".log", one name
 // of at most MaxNameLength units (and the product's uninstall key, whose name may be as long).

@@ -46,6 +46,8 @@ InstallRecord InstallRun::Execute() {
     if (Text::IsNullOrWhiteSpace(options_.InstallDir)) throw ArgumentException(L"Не задан каталог установки.");
     // Refused before anything is written rather than after every file is copied.
     InstallEngine::ThrowIfProductIdUnusable(manifest_);
+    // Asked of the folder as given: making the full path drops a level's trailing blanks and dots.
+    InstallEngine::ThrowIfInstallDirUnusable(options_.InstallDir);
     installDir_ = Path::GetFullPath(options_.InstallDir);
 
     record_.ProductName = manifest_.ProductName;
@@ -69,7 +71,7 @@ InstallRecord InstallRun::Execute() {
     if (!source)
         throw InstallFailedException(
             L"Не найден пакет с файлами приложения (payload.zip). Соберите установщик заново вместе с пакетом файлов.");
-    RefuseClashingNames(*source);
+    RefuseUnfitNames(*source);
     const std::vector<const PayloadEntry*> entries =
         InstallEngine::SelectEntries(*source, manifest_, options_.SelectedComponentIds);
     if (entries.empty()) throw InstallFailedException(L"В выбранных компонентах нет файлов для установки.");
@@ -296,12 +298,12 @@ void InstallRun::AddToPath() {
     engine_.WriteLog(L"Каталог добавлен в переменную PATH");
 }
 
-void InstallRun::RefuseClashingNames(const PayloadSource& source) const {
+void InstallRun::RefuseUnfitNames(const PayloadSource& source) const {
     std::vector<std::wstring> paths;
     paths.reserve(source.Entries().size());
     for (const PayloadEntry& entry : source.Entries()) paths.push_back(entry.RelativePath);
-    if (const auto clash = PayloadNames::FindClash(paths))
-        throw InstallFailedException(PayloadNames::ClashMessage(*clash));
+    if (const std::optional<std::wstring> refusal = PayloadNames::FindRefusal(paths))
+        throw InstallFailedException(*refusal);
 }
 
 void InstallRun::SaveRecord() {

@@ -56,8 +56,10 @@ private:
     // The record of this product's earlier installation in the directory; a record of another
     // product there refuses the run before anything is changed.
     std::optional<InstallRecord> LoadEarlierRecord() const;
-    // Two payload paths that name one file on Windows would install as one, the other lost.
-    void RefuseClashingNames(const PayloadSource& source) const;
+    // A payload path that Windows cannot hold, two that name one file there, or one that takes a
+    // name of the installer's own would fail half-way or install with a file lost: refused before
+    // anything is written (PayloadNames::FindRefusal).
+    void RefuseUnfitNames(const PayloadSource& source) const;
     // Lists what the earlier installation's record names and this run left in place.
     void AdoptEarlierRecord();
     void SaveRecord();

@@ -16,7 +16,7 @@ void InstallRun::CreateShortcuts(const std::wstring& uninstaller) {
     }
     // A name is one file in its folder: a '/' or ':' in the product's name would make a folder or
     // a stream that nothing records.
-    const std::wstring name = InstallManifest::SanitizeFileName(manifest_.ProductName);
+    const std::wstring name = manifest_.FileNameOf(manifest_.ProductName);
     if (options_.DesktopShortcut) {
         if (const auto desktop = system_.KnownFolderPath(options_.PerMachine ? FileSystem::KnownFolder::PublicDesktop
                                                                              : FileSystem::KnownFolder::Desktop))
