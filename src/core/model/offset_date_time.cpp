@@ -121,23 +121,27 @@ std::optional<TimeOfDay> ParseTime(Scanner& scan) {
     return TimeOfDay{((hour * 60LL + minute) * 60 + second) * TicksPerSecond + fraction};
 }
 
-// "Z", "+HH", "+HH:mm" or "+HHmm" (and '-'): the offset in minutes; an empty inner value when the
-// text names none; none at all when what it names is malformed.
-std::optional<std::optional<std::int32_t>> ParseOffset(Scanner& scan) {
-    if (scan.Take(L'Z') || scan.Take(L'z')) return std::optional<std::int32_t>(0);
-    if (!scan.Peek(L'+') && !scan.Peek(L'-')) return std::optional<std::int32_t>();
+// "Z", "+HH", "+HH:mm" or "+HHmm" (and '-'): the offset in minutes, left empty when the text names
+// none; false when what it names is malformed.
+bool ParseOffset(Scanner& scan, std::optional<std::int32_t>& offset) {
+    offset.reset();
+    if (scan.Take(L'Z') || scan.Take(L'z')) {
+        offset = 0;
+        return true;
+    }
+    if (!scan.Peek(L'+') && !scan.Peek(L'-')) return true;
     const bool negative = scan.Take(L'-');
     if (!negative) scan.Take(L'+');
     int hours = 0, minutes = 0;
-    if (!scan.Digits(2, hours)) return std::nullopt;
+    if (!scan.Digits(2, hours)) return false;
     if (scan.Take(L':')) {
-        if (!scan.Digits(2, minutes)) return std::nullopt;
+        if (!scan.Digits(2, minutes)) return false;
     } else if (scan.PeekDigit() && !scan.Digits(2, minutes)) {
-        return std::nullopt;
+        return false;
     }
-    if (minutes > 59) return std::nullopt;
-    const std::int32_t offset = hours * 60 + minutes;
-    return std::optional<std::int32_t>(negative ? -offset : offset);
+    if (minutes > 59) return false;
+    offset = negative ? -(hours * 60 + minutes) : hours * 60 + minutes;
+    return true;
 }
 
 }  // namespace
@@ -185,10 +189,10 @@ std::optional<OffsetDateTime> OffsetDateTime::ParseIso(std::wstring_view text) {
     std::optional<TimeOfDay> time = TimeOfDay{};
     if (scan.Take(L'T') || scan.Take(L't')) time = ParseTime(scan);
     if (!time) return std::nullopt;
-    const std::optional<std::optional<std::int32_t>> offset = ParseOffset(scan);
-    if (!offset || !scan.AtEnd()) return std::nullopt;
+    std::optional<std::int32_t> offset;
+    if (!ParseOffset(scan, offset) || !scan.AtEnd()) return std::nullopt;
     // Without an offset the time is this machine's local time.
-    const std::int32_t minutes = *offset ? **offset : Now().OffsetMinutes;
+    const std::int32_t minutes = offset ? *offset : Now().OffsetMinutes;
     if (minutes > MaxOffsetMinutes || minutes < -MaxOffsetMinutes) return std::nullopt;
 
     const std::int64_t ticks =
