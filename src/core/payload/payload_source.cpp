@@ -24,10 +24,10 @@ std::unique_ptr<EntryReader> PayloadSource::ReadInOrder(std::vector<const Payloa
 
 std::unique_ptr<PayloadSource> PayloadSource::Open() {
     const HostEnvironment& host = Host();
-    if (const auto package = host.FindEmbeddedResource(L"Ravenquill.Payload.rqpk"))
+    if (const auto package = host.FindEmbeddedResource(EmbeddedPackageName))
         return std::make_unique<PackedPayloadSource>(std::make_unique<MemoryReadStream>(*package));
-    if (const auto zip = host.FindEmbeddedResource(L"Ravenquill.Payload.zip"))
-        return std::make_unique<ZipPayloadSource>(std::make_unique<MemoryReadStream>(*zip), L"Ravenquill.Payload.zip");
+    if (const auto zip = host.FindEmbeddedResource(EmbeddedZipName))
+        return std::make_unique<ZipPayloadSource>(std::make_unique<MemoryReadStream>(*zip), EmbeddedZipName);
 
     const std::wstring directory = ExecutableDirectory();
     if (const std::wstring path = Path::Combine(directory, L"payload.rqpk"); FileSystem::FileExists(path))

@@ -3,6 +3,7 @@
 // Dispose is the destructor; what a source owns is released there.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "entry_reader.h"
@@ -12,6 +13,10 @@ namespace Ravenquill::Core {
 
 class PayloadSource {
 public:
+    // The names under which an installer carries its payload.
+    static constexpr std::wstring_view EmbeddedPackageName = L"Ravenquill.Payload.rqpk";
+    static constexpr std::wstring_view EmbeddedZipName = L"Ravenquill.Payload.zip";
+
     virtual ~PayloadSource() = default;
     PayloadSource() = default;
     PayloadSource(const PayloadSource&) = delete;

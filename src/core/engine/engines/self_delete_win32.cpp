@@ -18,8 +18,8 @@
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
-// A copy of this program (Host().ExecutablePath(), as the installation copies it) under a name of
-// its own in the folder: the file name. The name holds only letters, digits and '-', so the command
+// The helper's program (WriteHelperProgram of Host().ExecutablePath()) under a name of its own in
+// the folder: the file name. The name holds only letters, digits and '-', so the command
 // processor's text that names it has nothing to expand.
 std::wstring CopyThisProgram(const std::wstring& folder) {
     const std::wstring program = Host().ExecutablePath();
@@ -27,7 +27,7 @@ std::wstring CopyThisProgram(const std::wstring& folder) {
                               Text::Hexadecimal(GetTickCount64());
     for (int attempt = 0;; ++attempt) {
         const std::wstring name = stem + (attempt == 0 ? L"" : L"-" + Text::Decimal(attempt)) + L".exe";
-        if (CopyFileW(LongPath(program).c_str(), LongPath(Path::Combine(folder, name)).c_str(), TRUE)) return name;
+        if (WriteHelperProgram(program, Path::Combine(folder, name))) return name;
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 99)
             ThrowWin32Error(error, Path::Combine(folder, name));
