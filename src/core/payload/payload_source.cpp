@@ -5,6 +5,7 @@
 #include "core/common/file_system.h"
 #include "core/common/host.h"
 #include "core/common/path.h"
+#include "embedded_uninstaller.h"
 #include "folder_payload_source.h"
 #include "packed_payload_source.h"
 #include "zip_payload_source.h"
@@ -24,6 +25,9 @@ std::unique_ptr<EntryReader> PayloadSource::ReadInOrder(std::vector<const Payloa
 
 std::unique_ptr<PayloadSource> PayloadSource::Open() {
     const HostEnvironment& host = Host();
+    // An uninstaller installs nothing, whatever lies beside it (an installed application's own
+    // folder named "payload", say).
+    if (EmbeddedUninstaller::IsUninstaller(host)) return nullptr;
     if (const auto package = host.FindEmbeddedResource(EmbeddedPackageName))
         return std::make_unique<PackedPayloadSource>(std::make_unique<MemoryReadStream>(*package));
     if (const auto zip = host.FindEmbeddedResource(EmbeddedZipName))
