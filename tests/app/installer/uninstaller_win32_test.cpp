@@ -202,7 +202,8 @@ TEST_F(UninstallerTest, TheInstallerRenamedUninstallExeStillInstalls) {
     ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(Target() / "First"), L"--per-user", L"--no-shortcuts"}).ExitCode,
               0u);
     const fs::path renamed = Target() / "First" / "uninstall.exe";
-    fs::copy_file(setup, renamed, fs::copy_options::overwrite_existing);
+    fs::remove(renamed);
+    fs::copy_file(setup, renamed);
 
     const Finished installed =
         RunProgram(renamed, {L"/S", DirArgument(Target() / "Second"), L"--per-user", L"--no-shortcuts"});
