@@ -25,9 +25,9 @@ std::unique_ptr<EntryReader> PayloadSource::ReadInOrder(std::vector<const Payloa
 
 std::unique_ptr<PayloadSource> PayloadSource::Open() {
     const HostEnvironment& host = Host();
-    // An uninstaller installs nothing, whatever lies beside it (an installed application's own
-    // folder named "payload", say).
-    if (EmbeddedUninstaller::IsUninstaller(host)) return nullptr;
+    // The uninstaller image installs nothing, whatever lies beside it (an installed application's
+    // own folder named "payload", say). The plain program's copy is the plain program, which looks.
+    if (host.FindEmbeddedResource(EmbeddedUninstaller::MarkName)) return nullptr;
     if (const auto package = host.FindEmbeddedResource(EmbeddedPackageName))
         return std::make_unique<PackedPayloadSource>(std::make_unique<MemoryReadStream>(*package));
     if (const auto zip = host.FindEmbeddedResource(EmbeddedZipName))

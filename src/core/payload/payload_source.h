@@ -36,8 +36,8 @@ public:
 
     // The first payload found: the embedded "Ravenquill.Payload.rqpk", the embedded
     // "Ravenquill.Payload.zip", then "payload.rqpk", "payload.zip" and the folder "payload" beside
-    // the executable. None when nothing is there, and always for an uninstaller
-    // (EmbeddedUninstaller::IsUninstaller). The choice is final: a candidate that fails to
+    // the executable. None when nothing is there, and always for the uninstaller image an
+    // installer carries (marked EmbeddedUninstaller::MarkName). The choice is final: a candidate that fails to
     // open fails this call.
     static std::unique_ptr<PayloadSource> Open();
 };

@@ -161,9 +161,10 @@ TEST_F(PayloadSourceOpen, TheChoiceIsFinalEvenWhenItFails) {
     }
 }
 
-// An uninstaller installs nothing: neither its own mark nor its name lets it take a payload that
-// lies beside it, while an installer renamed "uninstall.exe" keeps its embedded one.
-TEST_F(PayloadSourceOpen, AnUninstallerHasNoPayloadWhateverLiesBesideIt) {
+// The uninstaller image an installer carries installs nothing, whatever lies beside it; the plain
+// program's copy is the plain program and looks beside itself; an installer renamed
+// "uninstall.exe" keeps its embedded payload.
+TEST_F(PayloadSourceOpen, TheUninstallerImageHasNoPayloadWhateverLiesBesideIt) {
     folder.Write("payload/from-folder.txt", Bytes("f"));
     folder.Write("payload.rqpk", package);
     FakeHost marked{folder.Path("setup.exe")};
@@ -171,9 +172,15 @@ TEST_F(PayloadSourceOpen, AnUninstallerHasNoPayloadWhateverLiesBesideIt) {
     FakeHost named{folder.Path("Uninstall.exe")};
     FakeHost renamedInstaller{folder.Path("uninstall.exe")};
     renamedInstaller.Embed(L"Ravenquill.Payload.rqpk", Tools::BuildPackage({{"embedded.txt", Bytes("e")}}, {4096, 1}));
-    for (const FakeHost* uninstaller : {&marked, &named}) {
-        ScopedHost scoped(*uninstaller);
-        EXPECT_EQ(PayloadSource::Open(), nullptr) << Text::ToUtf8(uninstaller->ExecutablePath());
+    {
+        ScopedHost scoped(marked);
+        EXPECT_EQ(PayloadSource::Open(), nullptr);
+    }
+    {
+        ScopedHost scoped(named);
+        const auto source = PayloadSource::Open();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(PathsOf(*source), std::vector<std::wstring>{L"from-package.txt"});
     }
     ScopedHost scoped(renamedInstaller);
     const auto source = PayloadSource::Open();
