@@ -129,6 +129,23 @@ set(RAVENQUILL_EMBED_LIMIT 2080374784 CACHE STRING
   "Bytes an embedded payload package must stay below (ravenquill_add_installer)")
 set_property(GLOBAL PROPERTY RQ_CHECK_EMBEDDED_SIZE "${CMAKE_CURRENT_LIST_DIR}/CheckEmbeddedSize.cmake")
 
+# One program of an installer: the program's objects and the resources compiled into <res>, with
+# the target properties given, linked for size, then signed in place by the signing command when
+# there is one.
+function(rq_link_installer_program target res)
+  cmake_parse_arguments(A "" "" "SIGN_COMMAND;PROPERTIES" ${ARGN})
+  add_executable(${target} WIN32 "${res}")
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX ${A_PROPERTIES})
+  target_link_libraries(${target} PRIVATE rq_app_entry rq_app)
+  rq_link_for_size(${target})
+  if(A_SIGN_COMMAND)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${A_SIGN_COMMAND} "$<TARGET_FILE:${target}>"
+      COMMENT "Signing ${target}"
+      VERBATIM)
+  endif()
+endfunction()
+
 # The installer's uninstaller: the program with the application manifest, the manifest, the logo
 # and the mark that makes it an uninstaller, linked as a program of its own, signed when the
 # installer is, and packed by rqpack as a package of the one file "uninstall.exe" into
@@ -160,17 +177,8 @@ function(rq_add_uninstaller_image target work)
     COMMENT "Embedding the inputs of ${target}'s uninstaller"
     VERBATIM)
   set(image ${target}_uninstaller)
-  add_executable(${image} WIN32 "${res}")
-  set_target_properties(${image} PROPERTIES LINKER_LANGUAGE CXX EXCLUDE_FROM_ALL ON
-    OUTPUT_NAME uninstall RUNTIME_OUTPUT_DIRECTORY "${work}/uninstaller")
-  target_link_libraries(${image} PRIVATE rq_app_entry rq_app)
-  rq_link_for_size(${image})
-  if(A_SIGN_COMMAND)
-    add_custom_command(TARGET ${image} POST_BUILD
-      COMMAND ${A_SIGN_COMMAND} "$<TARGET_FILE:${image}>"
-      COMMENT "Signing ${target}'s uninstaller"
-      VERBATIM)
-  endif()
+  rq_link_installer_program(${image} "${res}" SIGN_COMMAND ${A_SIGN_COMMAND}
+    PROPERTIES EXCLUDE_FROM_ALL ON OUTPUT_NAME uninstall RUNTIME_OUTPUT_DIRECTORY "${work}/uninstaller")
   # Packed alone: the folder of the link also holds its map.
   set(stage "${work}/uninstaller-package")
   add_custom_command(OUTPUT "${work}/uninstaller.rqpk"
@@ -293,18 +301,11 @@ function(ravenquill_add_installer target)
     COMMENT "Embedding the inputs of ${target}"
     VERBATIM)
 
-  add_executable(${target} WIN32 "${res}")
-  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+  set(properties "")
   if(A_OUTPUT_NAME)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
+    set(properties OUTPUT_NAME "${A_OUTPUT_NAME}")
   endif()
-  target_link_libraries(${target} PRIVATE rq_app_entry rq_app)
-  if(A_SIGN_COMMAND)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${A_SIGN_COMMAND} "$<TARGET_FILE:${target}>"
-      COMMENT "Signing ${target}"
-      VERBATIM)
-  endif()
+  rq_link_installer_program(${target} "${res}" SIGN_COMMAND ${A_SIGN_COMMAND} PROPERTIES ${properties})
   foreach(d ${A_DEPENDS})
     if(TARGET ${d})
       add_dependencies(${target} ${d})
@@ -313,5 +314,4 @@ function(ravenquill_add_installer target)
       endif()
     endif()
   endforeach()
-  rq_link_for_size(${target})
 endfunction()
