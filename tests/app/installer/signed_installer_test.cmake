@@ -1,7 +1,7 @@
 # A signed installer as a publisher ships it: its signature verifies, and so does the signature of
 # the uninstaller it installs, which is not a copy of the installer but the uninstaller image it
 # carries, signed before it was embedded. The installation runs silently under Wine into a folder
-# of this build tree and is removed again by its own uninstaller.
+# of this build tree.
 #   cmake -DOSSLSIGNCODE=<osslsigncode> -DCA=<cert.pem> -DINSTALLER=<signed-setup.exe> -DRUN=<tools/wine-run>
 #         -DWORK=<scratch folder> -P signed_installer_test.cmake
 foreach(v OSSLSIGNCODE CA INSTALLER RUN WORK)
@@ -44,4 +44,7 @@ if(uninstaller_size EQUAL installer_size)
 endif()
 verify("the installed uninstaller" "${target}/uninstall.exe")
 
-run("the removal" "${target}/uninstall.exe" /S)
+# The installation lies in this scratch folder, taken at the next run; only its entry is the
+# machine's. (A removal here would leave its clean-up to a helper that the end of the tests stops.)
+set(entry "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RQInstallerTest")
+run("taking the uninstall entry" reg delete "${entry}" /f)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "app/installer/installer_process_win32.h"
 #include "core/common/text.h"
 #include "core/engine/install_test_support.h"
+#include "core/engine/platform/product_lock.h"
 
 namespace Ravenquill::Core::Testing {
 namespace {
@@ -111,6 +114,47 @@ TEST_F(UninstallerTest, TheInstalledUninstallerHoldsNoneOfThePackage) {
 
     UninstallThroughInstalledCopy(Target());
     EXPECT_TRUE(WaitUntilGone(Target()));
+}
+
+// The installer itself started with "--uninstall" leaves the clean-up to a helper in the temporary
+// folder: that helper is the small uninstaller, not the installer with its package. Held back by
+// the product's lock, taken by the test once the removal has let it go, the helper's copy waits
+// there to be measured.
+TEST_F(UninstallerTest, TheCleanUpHelperIsTheSmallUninstallerNotTheInstaller) {
+    const fs::path setup = Place(LargeProgram());
+    Install(setup);
+    const fs::path temporary = fs::temp_directory_path();
+    const auto helperCopies = [&] {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            if (entry.path().filename().wstring().starts_with(L"Ravenquill-cleanup-")) copies.push_back(entry.path());
+        return copies;
+    };
+    // Another test's helper that was stopped before its end may have left its copy.
+    const std::vector<fs::path> before = helperCopies();
+
+    StartedProgram removal(setup, {L"--uninstall", L"/S"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ProductLock::IsHeldElsewhere(L"RQInstallerTest", false) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::optional<ProductLock> held;
+    while (!held && std::chrono::steady_clock::now() < deadline)
+        held = ProductLock::Acquire(L"RQInstallerTest", false, std::chrono::milliseconds(2));
+    ASSERT_TRUE(held) << "the removal never held the product's lock, or never let it go";
+    const Finished removed = removal.Finish();
+    EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
+
+    std::vector<fs::path> copies = helperCopies();
+    std::erase_if(copies,
+                  [&](const fs::path& copy) { return std::find(before.begin(), before.end(), copy) != before.end(); });
+    ASSERT_EQ(copies.size(), 1u) << "no clean-up helper waits in " << temporary;
+    EXPECT_EQ(ReadText(copies.front()), ReadText(LargeUninstaller()));
+    EXPECT_LE(fs::file_size(copies.front()), 1'500'000u);
+    held.reset();
+    EXPECT_TRUE(WaitForProcessesStartedBy(removed));
+    EXPECT_TRUE(WaitUntilGone(copies.front()));
+    EXPECT_TRUE(WaitUntilGone(Target()));
+    ExpectNothingInstalled();
 }
 
 // A deployment tool retries the uninstall string, a user clicks twice: the second run, at once or
