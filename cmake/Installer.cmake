@@ -1,10 +1,18 @@
 # ravenquill_add_installer(<target> [PAYLOAD <folder | file.rqpk | file.zip>] [MANIFEST <installer.json>]
-#                          [LOGO <png>] [OUTPUT_NAME <name>] [DEPENDS <file or target>...])
+#                          [LOGO <png>] [OUTPUT_NAME <name>] [DEPENDS <file or target>...]
+#                          [SIGN_COMMAND <command> [<argument>...]])
 #   One installer executable: the program with the inputs given embedded under the names it looks
 #   for ("Ravenquill.Payload.rqpk", "Ravenquill.Payload.zip", "Ravenquill.Manifest.json",
 #   "Ravenquill.Logo.png"). A payload ending ".rqpk" or ".zip" is embedded as it is; a folder is
 #   packed at build time by the project's own rqpack. An input left out keeps its file beside the
-#   executable in force; with none at all the result is the plain program. DEPENDS names what makes
+#   executable in force; with none at all the result is the plain program. With a PAYLOAD the
+#   installer also carries its uninstaller: the same program with the manifest and the logo and
+#   without the package, linked as <target>_uninstaller and embedded compressed
+#   ("Ravenquill.Uninstaller.rqpk"); the installation writes it out as "uninstall.exe". A package
+#   of RAVENQUILL_EMBED_LIMIT bytes or more (2 GiB less 64 MiB: Windows loads no image of 2 GiB
+#   or more) stops the build; such a payload goes beside the program as "payload.rqpk".
+#   SIGN_COMMAND is run with a file's path as its last argument and signs that file in place: the
+#   uninstaller before it is embedded, then the installer once it is linked. DEPENDS names what makes
 #   a payload folder at build time: a file that step writes (a stamp file) or a program target, never
 #   a custom target (add_custom_target), which only orders the build and so would never have the
 #   payload packed again; the configure stops on one. Before anything is embedded, `rqpack check`
@@ -124,8 +132,90 @@ function(ravenquill_pack_payload package folder)
   endif()
 endfunction()
 
+# The largest package an installer may embed, in bytes. An image of 2 GiB or more is refused by the
+# Windows loader (and by Microsoft's linker); the program, its uninstaller and the other resources
+# take the rest of the margin.
+set(RAVENQUILL_EMBED_LIMIT 2080374784 CACHE STRING
+  "Bytes an embedded payload package must stay below (ravenquill_add_installer)")
+set_property(GLOBAL PROPERTY RQ_CHECK_EMBEDDED_SIZE "${CMAKE_CURRENT_LIST_DIR}/CheckEmbeddedSize.cmake")
+
+# One program of an installer: the program's objects and the resources compiled into <res>, with
+# the target properties given, linked for size, then signed in place by the signing command when
+# there is one.
+function(rq_link_installer_program target res)
+  cmake_parse_arguments(A "" "" "SIGN_COMMAND;PROPERTIES" ${ARGN})
+  add_executable(${target} WIN32 "${res}")
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX ${A_PROPERTIES})
+  target_link_libraries(${target} PRIVATE rq_app_entry rq_app)
+  rq_link_for_size(${target})
+  if(A_SIGN_COMMAND)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${A_SIGN_COMMAND} "$<TARGET_FILE:${target}>"
+      COMMENT "Signing ${target}"
+      VERBATIM)
+  endif()
+endfunction()
+
+# The installer's uninstaller: the program with the application manifest, the manifest, the logo
+# and the mark that makes it an uninstaller, linked as a program of its own, signed when the
+# installer is, and packed by rqpack as a package of the one file "uninstall.exe" into
+# <work>/uninstaller.rqpk, for the installer to embed.
+function(rq_add_uninstaller_image target work)
+  cmake_parse_arguments(A "" "MANIFEST;LOGO" "SIGN_COMMAND" ${ARGN})
+  set(resources "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/app/resources")
+  cmake_path(NORMAL_PATH resources)
+  get_property(rqpack GLOBAL PROPERTY RQ_HOST_RQPACK)
+  get_property(windres GLOBAL PROPERTY RQ_RESOURCE_COMPILER)
+  set(entries "Ravenquill.Uninstaller RCDATA \"${resources}/uninstaller.mark\"\n")
+  set(embedded "${resources}/installer.manifest" "${resources}/uninstaller.mark")
+  if(A_MANIFEST)
+    string(APPEND entries "Ravenquill.Manifest.json RCDATA \"${A_MANIFEST}\"\n")
+    list(APPEND embedded "${A_MANIFEST}")
+  endif()
+  if(A_LOGO)
+    string(APPEND entries "Ravenquill.Logo.png RCDATA \"${A_LOGO}\"\n")
+    list(APPEND embedded "${A_LOGO}")
+  endif()
+  set(RQ_RC_APPLICATION_MANIFEST "${resources}/installer.manifest")
+  set(RQ_RC_ENTRIES "${entries}")
+  set(rc "${work}/uninstaller.rc")
+  set(res "${work}/uninstaller.res.obj")
+  configure_file("${resources}/installer.rc.in" "${rc}" @ONLY)
+  add_custom_command(OUTPUT "${res}"
+    COMMAND "${windres}" -O coff -i "${rc}" -o "${res}"
+    DEPENDS "${rc}" ${embedded}
+    COMMENT "Embedding the inputs of ${target}'s uninstaller"
+    VERBATIM)
+  set(image ${target}_uninstaller)
+  rq_link_installer_program(${image} "${res}" SIGN_COMMAND ${A_SIGN_COMMAND}
+    PROPERTIES EXCLUDE_FROM_ALL ON OUTPUT_NAME uninstall RUNTIME_OUTPUT_DIRECTORY "${work}/uninstaller")
+  # Packed alone: the folder of the link also holds its map.
+  set(stage "${work}/uninstaller-package")
+  add_custom_command(OUTPUT "${work}/uninstaller.rqpk"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${stage}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}"
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${image}>" "${stage}/uninstall.exe"
+    COMMAND "${rqpack}" pack "${stage}" "${work}/uninstaller.rqpk" --threads 1
+    DEPENDS ${image} "${rqpack}"
+    COMMENT "Packing ${target}'s uninstaller"
+    VERBATIM)
+endfunction()
+
+# Stops the build when the package is too large to embed (RAVENQUILL_EMBED_LIMIT); the stamp file
+# is written when it is not.
+function(rq_check_embedded_size target package stamp)
+  get_property(script GLOBAL PROPERTY RQ_CHECK_EMBEDDED_SIZE)
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} "-DPACKAGE=${package}" "-DLIMIT=${RAVENQUILL_EMBED_LIMIT}" "-DTARGET=${target}"
+            -P "${script}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS "${package}" "${script}"
+    COMMENT "Checking the size of ${target}'s payload"
+    VERBATIM)
+endfunction()
+
 function(ravenquill_add_installer target)
-  cmake_parse_arguments(A "" "PAYLOAD;MANIFEST;LOGO;OUTPUT_NAME" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "PAYLOAD;MANIFEST;LOGO;OUTPUT_NAME" "DEPENDS;SIGN_COMMAND" ${ARGN})
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ravenquill_add_installer: unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
@@ -198,6 +288,16 @@ function(ravenquill_add_installer target)
     add_custom_target(${target}_check DEPENDS "${checked}")
   endif()
 
+  # An embedded package brings the uninstaller without it, and a check that it can be embedded.
+  if(A_PAYLOAD)
+    rq_add_uninstaller_image(${target} "${work}" MANIFEST "${A_MANIFEST}" LOGO "${A_LOGO}"
+      SIGN_COMMAND ${A_SIGN_COMMAND})
+    string(APPEND entries "Ravenquill.Uninstaller.rqpk RCDATA \"${work}/uninstaller.rqpk\"\n")
+    list(APPEND embedded "${work}/uninstaller.rqpk")
+    rq_check_embedded_size(${target} "${package}" "${work}/size.checked")
+    list(APPEND checked "${work}/size.checked")
+  endif()
+
   # The resource script names its files by path; the resource compiler runs as a build step of its
   # own, so that the calling project needs no resource language and every input is a dependency.
   set(RQ_RC_APPLICATION_MANIFEST "${resources}/installer.manifest")
@@ -212,12 +312,11 @@ function(ravenquill_add_installer target)
     COMMENT "Embedding the inputs of ${target}"
     VERBATIM)
 
-  add_executable(${target} WIN32 "${res}")
-  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+  set(properties "")
   if(A_OUTPUT_NAME)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
+    set(properties OUTPUT_NAME "${A_OUTPUT_NAME}")
   endif()
-  target_link_libraries(${target} PRIVATE rq_app_entry rq_app)
+  rq_link_installer_program(${target} "${res}" SIGN_COMMAND ${A_SIGN_COMMAND} PROPERTIES ${properties})
   foreach(d ${A_DEPENDS})
     if(TARGET ${d})
       add_dependencies(${target} ${d})
@@ -226,5 +325,4 @@ function(ravenquill_add_installer target)
       endif()
     endif()
   endforeach()
-  rq_link_for_size(${target})
 endfunction()

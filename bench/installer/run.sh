@@ -125,6 +125,13 @@ measure() {
   native_extract_run 1 >/dev/null
   local -A times=() faults=()
   local i c ms f kib out one_kib=() all_kib=()
+  # What an embedded install leaves beside the payload (the uninstaller, the record, the side
+  # manifest), and the uninstaller, which the uninstall's clean-up helper copies to the temporary
+  # folder as it is.
+  install_run "$setup" >/dev/null
+  local folder_bytes uninstaller_bytes
+  folder_bytes=$(find "$WINEPREFIX/drive_c/rqbench/target" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+  uninstaller_bytes=$(stat -c %s "$WINEPREFIX/drive_c/rqbench/target/uninstall.exe")
   for ((i = 0; i < runs; i++)); do
     # Alternating: every other round runs the cases in the opposite order.
     local order=(embedded side earlier copy extract extract1 one all)
@@ -167,10 +174,12 @@ measure() {
   line "rqpack extract (Wine), $cores threads:" extract
   line "rqpack extract (Wine), 1 thread:" extract1
   echo "  install beside = $(pct "$m_side" "$m_extract") of the extraction on $cores threads"
+  echo "  install embedded = $(pct "$(echo "${times[embedded]}" | median)" "$m_side") of the install beside (goal: at most 110%)"
+  echo "  installation folder after the embedded install: $folder_bytes bytes = the payload + $((folder_bytes - bytes)) bytes (goal: at most 1.5 MB more)"
+  echo "  uninstall.exe, which the uninstall's clean-up copies to the temporary folder: $uninstaller_bytes bytes (goal: at most 1.5 MB)"
   echo "rqpack extract (native), 1 thread:     ${times[one]% } ms; median $(echo "${times[one]}" | median) ms; peak $(mib "$(echo "${one_kib[@]}" | tr ' ' '\n' | sort -n | tail -1)")"
   echo "rqpack extract (native), $cores threads:    ${times[all]% } ms; median $(echo "${times[all]}" | median) ms; peak $(mib "$(echo "${all_kib[@]}" | tr ' ' '\n' | sort -n | tail -1)") (goal: at most 48 MiB)"
-  echo "  (an install also copies the running program as uninstall.exe: with the package embedded that"
-  echo "   is $(stat -c %s "$setup") bytes to write, for the plain program $(stat -c %s "$plain"))"
+  echo "  the installer with the package embedded: $(stat -c %s "$setup") bytes; the plain program $(stat -c %s "$plain")"
 }
 
 rm -rf "$work"
@@ -193,4 +202,9 @@ fi
 temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null </dev/null | tr -d '\r')" 2>/dev/null)
 rm -f "$temp/Ravenquill-RQInstallBench.log"
 echo "the program without resources, stripped: $(stat -c %s "$plain") bytes (goal: at most 1 MB)"
+# The sample installers of this build, when they are built: their size before and after a change
+# tells what the installer's own parts cost.
+for sample in "$windows/samples/demo/RavenquillDemoSetup.exe" "$windows/tests/app/installer/embedded-setup.exe"; do
+  [ ! -f "$sample" ] || echo "sample installer $(basename "$sample"): $(stat -c %s "$sample") bytes"
+done
 echo "load average afterwards: $(cut -d' ' -f1-3 /proc/loadavg)"

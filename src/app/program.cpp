@@ -5,7 +5,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/engines/self_delete.h"
-#include "core/model/install_record.h"
+#include "core/payload/embedded_uninstaller.h"
 
 namespace Ravenquill::Program {
 namespace {
@@ -74,22 +74,7 @@ Mode ChooseMode(const CommandLine& commandLine) noexcept {
     return Mode::Wizard;
 }
 
-bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId) {
-    if (!Text::EqualsIgnoreCase(Path::GetFileName(programPath), L"uninstall.exe")) return false;
-    try {
-        const std::optional<Core::InstallRecord> record =
-            Core::InstallRecord::Read(Path::GetDirectoryName(programPath));
-        return record && Text::EqualsIgnoreCase(record->ProductId, productId);
-    } catch (const Exception&) {
-        // A record that is there but cannot be read: the removal names the reason, where an
-        // installation would go over the installation it cannot see.
-        return true;
-    }
-}
-
-bool RunsAsInstalledUninstaller(const Core::InstallManifest& manifest) {
-    return IsInstalledUninstaller(Host().ExecutablePath(), manifest.ProductId);
-}
+bool RunsAsUninstaller() { return Core::EmbeddedUninstaller::IsUninstaller(Host()); }
 
 int Main(const CommandLine& commandLine, const Modes& modes) {
     const Mode mode = ChooseMode(commandLine);
@@ -97,8 +82,8 @@ int Main(const CommandLine& commandLine, const Modes& modes) {
     if (mode == Mode::CleanUp) return modes.CleanUp();
     Core::CommandLineOptions options = commandLine.Options;
     const ManifestPtr manifest = std::make_shared<const Core::InstallManifest>(modes.LoadManifest());
-    if ((mode == Mode::Silent || mode == Mode::Wizard) && !options.Uninstall && modes.IsInstalledUninstaller &&
-        modes.IsInstalledUninstaller(*manifest))
+    if ((mode == Mode::Silent || mode == Mode::Wizard) && !options.Uninstall && modes.IsUninstaller &&
+        modes.IsUninstaller())
         options.Uninstall = true;
     switch (mode) {
         case Mode::CleanUp:

@@ -26,9 +26,8 @@ struct Modes {
     std::function<int(ManifestPtr, const Core::CommandLineOptions&)> ShowWizard;
     // The self-deletion's clean-up helper (SelfDelete::RunHelper).
     std::function<int()> CleanUp;
-    // Whether this program is the installed uninstaller of the manifest's product
-    // (RunsAsInstalledUninstaller); empty: it is not.
-    std::function<bool(const Core::InstallManifest&)> IsInstalledUninstaller;
+    // Whether this program is an uninstaller (RunsAsUninstaller); empty: it is not.
+    std::function<bool()> IsUninstaller;
 };
 
 // The command line as it is read once: the parsed options and the screenshot mode's directory
@@ -50,20 +49,16 @@ Mode ChooseMode(const CommandLine& commandLine) noexcept;
 int Main(const CommandLine& commandLine);
 int Main(std::span<const std::wstring> arguments);
 // Runs the clean-up helper without a manifest; else loads the manifest (before any other mode, the
-// usage text included), then runs the chosen mode. The installed uninstaller of the manifest's
-// product acts as if "--uninstall" had been given: "uninstall.exe /S" removes silently, and
-// started without arguments it opens the uninstall page.
+// usage text included), then runs the chosen mode. An uninstaller acts as if "--uninstall" had been
+// given: "uninstall.exe /S" removes silently (or finds nothing to remove), and started without
+// arguments it opens the uninstall page; it never installs.
 int Main(const CommandLine& commandLine, const Modes& modes);
 // The same for the arguments, parsed.
 int Main(std::span<const std::wstring> arguments, const Modes& modes);
 
-// Whether the program at the path is the installed uninstaller of the product: its file name is
-// "uninstall.exe" (in any letter case) and its folder holds an installation's record of the product
-// id (equal ignoring case, as its uninstall entry is), or a record that is there but cannot be
-// read, which the removal then reports.
-bool IsInstalledUninstaller(const std::wstring& programPath, std::wstring_view productId);
-// The same for this program (Host().ExecutablePath()).
-bool RunsAsInstalledUninstaller(const Core::InstallManifest& manifest);
+// Whether this program is an uninstaller (EmbeddedUninstaller::IsUninstaller of Host()): decided by
+// the program itself, never by a record or any other file beside it.
+bool RunsAsUninstaller();
 
 // The screenshot mode's output directory: the value of the first argument that, once its leading
 // '-' and '/' are gone, begins with "self-test=" in any letter case; its enclosing double quotes

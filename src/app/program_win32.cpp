@@ -16,7 +16,7 @@ int Main(const CommandLine& commandLine) {
                         const Core::CommandLineOptions& options) { return SilentRun::Run(manifest, options); },
         .ShowWizard = ShowWizard,
         .CleanUp = [] { return Core::SelfDelete::RunHelper(); },
-        .IsInstalledUninstaller = RunsAsInstalledUninstaller,
+        .IsUninstaller = RunsAsUninstaller,
     };
     return Main(commandLine, modes);
 }

@@ -94,13 +94,14 @@ int Install(const std::shared_ptr<const Core::InstallManifest>& manifest, const 
 
 int Uninstall(const Core::InstallManifest& manifest, const Core::CommandLineOptions& options,
               Core::EngineServices& engines, Session& session) {
-    const std::optional<Core::FoundInstallation> found = engines.FindInstallation(manifest, options.InstallDir);
+    const Core::EngineEvents events = LogOnly(session);
+    // Found under the product's lock: a removal that another run finished meanwhile leaves nothing.
+    std::optional<Core::FoundInstallation> found;
+    RunOnThreadPool([&] { found = engines.Uninstall(manifest, options.InstallDir, options.KeepData, events, {}); });
     if (!found) {
         session.Log(L"Установленная версия не найдена — нечего удалять");
         return ExitSuccess;
     }
-    const Core::EngineEvents events = LogOnly(session);
-    RunOnThreadPool([&] { engines.Uninstall(manifest, found->Record, options.KeepData, events, {}); });
     // The removal is done; an uninstaller that cannot delete itself leaves only itself and its folder.
     try {
         engines.ScheduleSelfDelete(*found);

@@ -125,6 +125,7 @@ std::shared_ptr<Shell::IPage> ProgressRun::Install(const Core::InstallOptions& o
 }
 
 std::shared_ptr<Shell::IPage> ProgressRun::Uninstall(const Core::FoundInstallation& target, bool keepUserData) {
+    std::optional<Core::FoundInstallation> removed;
     try {
         // The uninstall page promises to offer closing the application: a program still running
         // from the directory would keep its files, and the removal would skip them silently.
@@ -132,14 +133,18 @@ std::shared_ptr<Shell::IPage> ProgressRun::Uninstall(const Core::FoundInstallati
                                    L"Удаление не может завершиться, пока приложение работает. "
                                    L"Закройте его, чтобы продолжить."))
             return MakeUninstallCancelledPage(wizard_);
-        engines_->Uninstall(*wizard_.Manifest, target.Record, keepUserData, Events(), cancel_.get_token());
+        // Found again under the product's lock, in the folder the page showed.
+        removed =
+            engines_->Uninstall(*wizard_.Manifest, target.InstallDir, keepUserData, Events(), cancel_.get_token());
     } catch (const OperationCanceledException&) {
         return MakeUninstallCancelledPage(wizard_);
     }
+    // Another run removed it meanwhile: the uninstall page says that nothing is installed.
+    if (!removed) return MakeUninstallPage(wizard_);
     // The uninstaller that runs this window cannot delete itself: as after a silent removal, its
     // clean-up helper does once this process has ended.
-    wizard_.ScheduleSelfDeleteOnClose(target);
-    return MakeUninstalledPage(wizard_, target.Record);
+    wizard_.ScheduleSelfDeleteOnClose(*removed);
+    return MakeUninstalledPage(wizard_, removed->Record);
 }
 
 bool ProgressRun::EnsureNothingRunsFrom(const std::wstring& directory, const std::wstring& message) {

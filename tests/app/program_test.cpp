@@ -9,6 +9,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/model/install_record.h"
+#include "support/fake_host.h"
 #include "support/temp_folder.h"
 
 namespace Ravenquill::Program {
@@ -64,8 +65,8 @@ TEST(ProgramFindSelfTestDir, Table) {
 struct Recorder {
     std::vector<std::string> journal;
     std::wstring screenshotDirectory;
-    // What the installed-uninstaller question answers; it is journalled when asked.
-    bool installedUninstaller = false;
+    // What the uninstaller question answers; it is journalled when asked.
+    bool uninstaller = false;
 
     Modes Make() {
         return Modes{
@@ -100,10 +101,10 @@ struct Recorder {
                     journal.push_back("clean-up");
                     return 3;
                 },
-            .IsInstalledUninstaller =
-                [this](const Core::InstallManifest& manifest) {
-                    journal.push_back("installed uninstaller of " + Text::ToUtf8(manifest.ProductId) + "?");
-                    return installedUninstaller;
+            .IsUninstaller =
+                [this] {
+                    journal.push_back("uninstaller?");
+                    return uninstaller;
                 },
         };
     }
@@ -130,7 +131,7 @@ TEST(ProgramMain, ChoosesHelpThenScreenshotsThenSilentThenWizard) {
     for (const Case& c : cases) {
         Recorder recorder;
         Modes modes = recorder.Make();
-        modes.IsInstalledUninstaller = nullptr;
+        modes.IsUninstaller = nullptr;
         EXPECT_EQ(Main(c.arguments, modes), c.exitCode) << Narrow(c.arguments);
         EXPECT_EQ(recorder.journal, (std::vector<std::string>{"manifest", c.mode})) << Narrow(c.arguments);
     }
@@ -146,9 +147,9 @@ TEST(ProgramMain, TheCleanUpHelperComesFirstWithoutAManifest) {
     };
     const Case cases[] = {
         {{L"--rq-clean-up"}, {"clean-up"}, 3},
-        {{L"--rq-clean-up", L"/S"}, {"manifest", "installed uninstaller of Loaded?", "silent Loaded"}, 1223},
-        {{L"/S", L"--rq-clean-up"}, {"manifest", "installed uninstaller of Loaded?", "silent Loaded"}, 1223},
-        {{L"--RQ-CLEAN-UP"}, {"manifest", "installed uninstaller of Loaded?", "wizard Loaded"}, 7},
+        {{L"--rq-clean-up", L"/S"}, {"manifest", "uninstaller?", "silent Loaded"}, 1223},
+        {{L"/S", L"--rq-clean-up"}, {"manifest", "uninstaller?", "silent Loaded"}, 1223},
+        {{L"--RQ-CLEAN-UP"}, {"manifest", "uninstaller?", "wizard Loaded"}, 7},
         {{L"--rq-clean-up", L"--help"}, {"manifest", "usage"}, 0},
     };
     for (const Case& c : cases) {
@@ -159,15 +160,15 @@ TEST(ProgramMain, TheCleanUpHelperComesFirstWithoutAManifest) {
     EXPECT_EQ(ChooseMode(ParseCommandLine(Args{L"--rq-clean-up"})), Mode::CleanUp);
 }
 
-// Started as the installed uninstaller of its product, the program removes as if "--uninstall" had
-// been given, silently or in the wizard; the usage text and the screenshots stay what they are.
-TEST(ProgramMain, TheInstalledUninstallerRemoves) {
+// Started as an uninstaller, the program removes as if "--uninstall" had been given, silently or in
+// the wizard; the usage text and the screenshots stay what they are.
+TEST(ProgramMain, AnUninstallerRemoves) {
     struct Case {
         Args arguments;
-        bool installedUninstaller;
+        bool uninstaller;
         std::vector<std::string> journal;
     };
-    const std::string asked = "installed uninstaller of Loaded?";
+    const std::string asked = "uninstaller?";
     const Case cases[] = {
         {{L"/S"}, true, {"manifest", asked, "silent Loaded uninstall"}},
         {{}, true, {"manifest", asked, "wizard Loaded uninstall"}},
@@ -181,40 +182,71 @@ TEST(ProgramMain, TheInstalledUninstallerRemoves) {
     };
     for (const Case& c : cases) {
         Recorder recorder;
-        recorder.installedUninstaller = c.installedUninstaller;
+        recorder.uninstaller = c.uninstaller;
         Main(c.arguments, recorder.Make());
-        EXPECT_EQ(recorder.journal, c.journal) << Narrow(c.arguments) << " " << c.installedUninstaller;
+        EXPECT_EQ(recorder.journal, c.journal) << Narrow(c.arguments) << " " << c.uninstaller;
     }
 }
 
-// The program is the installed uninstaller when it is named "uninstall.exe" and its folder holds a
-// record of its product.
-TEST(ProgramInstalledUninstaller, ANameAndARecordOfTheProductBesideIt) {
+// The program alone decides whether it is an uninstaller: its mark, else an embedded payload (an
+// installer, even renamed "uninstall.exe"), else its name. A record, a side manifest or a payload
+// beside it play no part, whether they are there, gone or unreadable.
+TEST(ProgramRunsAsUninstaller, DecidedByTheProgramAlone) {
     const Testing::TempFolder folder;
-    const auto withRecord = [&](const std::string& name, const std::wstring& productId) {
+    // The same folders for every case: an installation's record of the product, a damaged one,
+    // and a side manifest with a payload beside the program.
+    const auto withRecord = [&](const std::string& name) {
         Core::InstallRecord record;
-        record.ProductId = productId;
+        record.ProductId = L"Quill.App";
         record.InstallDir = folder.Path(name);
         Core::InstallRecord::Save(record, folder.Path(name));
         return folder.Path(name);
     };
+    const std::wstring installed = withRecord("installed");
     folder.Write("damaged/.ravenquill/record.json", "{ not json");
+    folder.Write("beside/installer.json", "{}");
+    folder.Write("beside/payload/app.exe", "MZ");
     folder.MakeFolder("empty");
+    const std::wstring empty = folder.Path("empty");
+    // What the program carries; a publisher's installer carries its package and the uninstaller image.
+    enum Resources { None, Mark, Package, Zip, MarkAndPackage, Installer };
     struct Case {
         std::wstring program;
+        Resources resources;
         bool expected;
     };
     const Case cases[] = {
-        {Path::Combine(withRecord("same", L"Quill.App"), L"uninstall.exe"), true},
-        {Path::Combine(withRecord("upper", L"QUILL.APP"), L"Uninstall.EXE"), true},
-        {Path::Combine(withRecord("other", L"Other.App"), L"uninstall.exe"), false},
-        {Path::Combine(folder.Path("same"), L"setup.exe"), false},
-        {Path::Combine(folder.Path("same"), L"uninstall.exe.old"), false},
-        {Path::Combine(folder.Path("empty"), L"uninstall.exe"), false},
-        {Path::Combine(folder.Path("damaged"), L"uninstall.exe"), false},
+        // The uninstaller image: an uninstaller wherever it lies and whatever its name.
+        {Path::Combine(installed, L"uninstall.exe"), Mark, true},
+        {Path::Combine(empty, L"uninstall.exe"), Mark, true},
+        {Path::Combine(folder.Path("damaged"), L"uninstall.exe"), Mark, true},
+        {Path::Combine(empty, L"copy of uninstall.exe"), Mark, true},
+        {Path::Combine(folder.Path("beside"), L"setup.exe"), Mark, true},
+        {Path::Combine(empty, L"uninstall.exe"), MarkAndPackage, true},
+        // An installer carrying its payload stays one, renamed or beside a record.
+        {Path::Combine(installed, L"uninstall.exe"), Installer, false},
+        {Path::Combine(installed, L"uninstall.exe"), Package, false},
+        {Path::Combine(empty, L"Uninstall.EXE"), Zip, false},
+        {Path::Combine(empty, L"setup.exe"), Installer, false},
+        // The plain program and its copy: the name decides, in any letter case.
+        {Path::Combine(installed, L"uninstall.exe"), None, true},
+        {Path::Combine(empty, L"UNINSTALL.EXE"), None, true},
+        {Path::Combine(folder.Path("damaged"), L"uninstall.exe"), None, true},
+        {Path::Combine(folder.Path("beside"), L"uninstall.exe"), None, true},
+        {Path::Combine(installed, L"setup.exe"), None, false},
+        {Path::Combine(installed, L"uninstall.exe.old"), None, false},
+        {Path::Combine(installed, L"uninstall"), None, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsInstalledUninstaller(c.program, L"Quill.App"), c.expected) << Text::ToUtf8(c.program);
+    for (const Case& c : cases) {
+        Testing::FakeHost host(c.program);
+        if (c.resources == Mark || c.resources == MarkAndPackage) host.Embed(L"Ravenquill.Uninstaller", "1");
+        if (c.resources == Package || c.resources == MarkAndPackage || c.resources == Installer)
+            host.Embed(L"Ravenquill.Payload.rqpk", "RQPK2\n");
+        if (c.resources == Zip) host.Embed(L"Ravenquill.Payload.zip", "PK");
+        if (c.resources == Installer) host.Embed(L"Ravenquill.Uninstaller.rqpk", "RQPK2\n");
+        const ScopedHost scoped(host);
+        EXPECT_EQ(RunsAsUninstaller(), c.expected) << Text::ToUtf8(c.program) << " resources " << c.resources;
+    }
 }
 
 TEST(ProgramMain, ScreenshotModeGetsTheDirectoryWithoutQuotes) {

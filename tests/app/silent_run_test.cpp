@@ -520,6 +520,15 @@ TEST(SilentRunUninstall, Outcomes) {
          {L"ОШИБКА: Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и повторите "
           L"попытку."},
          [](FakeMachine& machine) { machine.engines.ProductBusy = true; }},
+        // Another removal of the product took the installation while this one waited for its lock:
+        // found again under the lock, nothing is there, and nothing is removed or deleted.
+        {"removed meanwhile",
+         {L"/S", L"--uninstall"},
+         Found(L"C:\\Apps\\Quill"),
+         completes,
+         0,
+         {NothingToRemove},
+         [](FakeMachine& machine) { machine.engines.FoundUnderLock = std::optional<Core::FoundInstallation>(); }},
         // The removal is done: a self-deletion that cannot start is logged and costs only the
         // uninstaller and its folder.
         {"self-deletion not started",

@@ -328,7 +328,9 @@ TEST_F(ProgressPageTest, CancelPressedTwiceCancelsOnceAndTheDetailKeepsFollowing
 
 TEST_F(ProgressPageTest, ACancelledRemovalEndsOnTheRemovalsOwnCancelledPage) {
     wizard_->Options.KeepData = true;
-    auto page = MakeUninstallProgressPage(*wizard_, {Core::InstallRecord{.ProductName = L"Quillpad"}, L""});
+    const Core::FoundInstallation target{Core::InstallRecord{.ProductName = L"Quillpad"}, L""};
+    engines_->Found = target;
+    auto page = MakeUninstallProgressPage(*wizard_, target);
     Draw(*page);
     Draw(*page, ClickAt(CancelButton));
     const auto texts = ResultTexts(page);

@@ -11,6 +11,7 @@
 #include "core/common/errors.h"
 #include "pages/finish_page.h"
 #include "pages/progress_run.h"
+#include "pages/uninstall_page.h"
 #include "support/page_fixture.h"
 
 namespace Ravenquill::Pages {
@@ -54,6 +55,8 @@ protected:
         run_->Start(std::move(request));
     }
     void StartUninstall(bool keepUserData = false) {
+        // Found again under the product's lock, as the page found it.
+        engines_->Found = Target();
         ProgressRun::Request request;
         request.Uninstall = Target();
         request.KeepUserData = keepUserData;
@@ -196,6 +199,24 @@ TEST_F(ProgressRunTest, RefusingToCloseTheRunningProgramsCancelsBeforeAnythingIs
     EXPECT_EQ(calls.SearchedDirectories, (std::vector<std::wstring>(2, L"C:\\Apps\\Quillpad")));
     EXPECT_EQ(calls.Installs + calls.Uninstalls, 0);
     EXPECT_TRUE(calls.Closed.empty());
+}
+
+// Another run removed the installation while the page was open: found again under the product's
+// lock, nothing is there, so nothing is removed, no clean-up follows, and the uninstall page says
+// that nothing is installed.
+TEST_F(ProgressRunTest, AnInstallationRemovedMeanwhileEndsOnTheUninstallPageWithNothingRemoved) {
+    engines_->FoundUnderLock = std::optional<Core::FoundInstallation>();
+    run_ = ProgressRun::Create(*wizard_, engines_);
+    StartUninstall();
+    EXPECT_TRUE(wizard_->Runs->WaitForAll(10s)) << "the run did not end";
+    EXPECT_TRUE(std::dynamic_pointer_cast<UninstallPage>(wizard_->CurrentPage())) << "not the uninstall page";
+    wizard_->WindowClosed();
+    const auto calls = engines_->Recorded();
+    EXPECT_EQ(calls.Uninstalls, 0);
+    EXPECT_TRUE(calls.SelfDeletes.empty());
+    // The removal looked in the folder the page had found it in.
+    ASSERT_FALSE(calls.ExplicitDirs.empty());
+    EXPECT_EQ(calls.ExplicitDirs.front(), std::optional<std::wstring>(L"c:\\apps\\quillpad"));
 }
 
 TEST_F(ProgressRunTest, SurvivorsAreOfferedAgainUntilNoneIsLeftAndTheWorkerDoesTheClosing) {

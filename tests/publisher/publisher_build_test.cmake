@@ -186,3 +186,11 @@ string(REPLACE "ravenquill_add_installer(lumen_setup"
 file(WRITE "${project}/CMakeLists.txt" "${utility_lists}")
 step("configure with a custom target in DEPENDS" fail out ${configure})
 expect_output("custom target" "${out}" "DEPENDS names make_payload, a custom target")
+
+# A package too large to embed stops the build before the link, naming the bound and the form with
+# the package beside the program (the bound made small here; the real one is tested on its own).
+file(WRITE "${project}/CMakeLists.txt" "${lists}")
+step("configure with a small bound for an embedded package" pass out ${configure} -DRAVENQUILL_EMBED_LIMIT=100)
+step("build with a package over the bound" fail out ${make})
+expect_output("package over the bound" "${out}" "an installer can embed a package of less than 100 bytes")
+expect_output("package over the bound" "${out}" "put the package next to the installer as payload.rqpk")

@@ -44,6 +44,9 @@ public:
     // The installations an update replaces; unset: the one of Installed's hive, without a record.
     std::optional<Core::EarlierInstallations> Earlier;
     std::optional<Core::FoundInstallation> Found;
+    // What the removal finds under the product's lock when another run changed it since the lookup
+    // (an empty optional inside: removed meanwhile); unset: Found.
+    std::optional<std::optional<Core::FoundInstallation>> FoundUnderLock;
     bool Administrator = false;         // the test platform runs elevated; most tests need a user
     bool TargetNeedsElevation = false;  // the write probe's answer
     bool RelaunchStarts = true;         // false: the consent prompt was declined
@@ -159,16 +162,24 @@ public:
         return OnInstall(options, events, onFileLocked, token);
     }
 
-    void Uninstall(const Core::InstallManifest& manifest, const Core::InstallRecord& record, bool keepUserData,
-                   const Core::EngineEvents& events, CancellationToken token) override {
-        if (ProductBusy) throw Core::ProductBusyException(manifest.ProductName);
+    // Finds Found (FoundUnderLock when set) as the lookup under the product's lock, and removes it.
+    std::optional<Core::FoundInstallation> Uninstall(const Core::InstallManifest& manifest,
+                                                     const std::optional<std::wstring>& explicitDir, bool keepUserData,
+                                                     const Core::EngineEvents& events,
+                                                     CancellationToken token) override {
+        std::optional<Core::FoundInstallation> found;
         {
             std::lock_guard lock(mutex_);
+            calls_.ExplicitDirs.push_back(explicitDir);
+            if (ProductBusy) throw Core::ProductBusyException(manifest.ProductName);
+            found = FoundUnderLock ? *FoundUnderLock : Found;
+            if (!found) return std::nullopt;
             ++calls_.Uninstalls;
             calls_.KeepUserData = keepUserData;
             calls_.EngineThread = std::this_thread::get_id();
         }
-        OnUninstall(record, keepUserData, events, token);
+        OnUninstall(found->Record, keepUserData, events, token);
+        return found;
     }
 
     void ScheduleSelfDelete(const Core::FoundInstallation& found) override {

@@ -42,9 +42,11 @@ public:
                                 Core::InstallEngine::LockHandler onFileLocked, CancellationToken token) override {
         return machine_->Install(options, events, std::move(onFileLocked), std::move(token));
     }
-    void Uninstall(const Core::InstallManifest& manifest, const Core::InstallRecord& record, bool keepUserData,
-                   const Core::EngineEvents& events, CancellationToken token) override {
-        machine_->Uninstall(manifest, record, keepUserData, events, std::move(token));
+    std::optional<Core::FoundInstallation> Uninstall(const Core::InstallManifest& manifest,
+                                                     const std::optional<std::wstring>& explicitDir, bool keepUserData,
+                                                     const Core::EngineEvents& events,
+                                                     CancellationToken token) override {
+        return machine_->Uninstall(manifest, explicitDir, keepUserData, events, std::move(token));
     }
     void ScheduleSelfDelete(const Core::FoundInstallation& found) override { machine_->ScheduleSelfDelete(found); }
     std::vector<Core::LockingProcess> FindProcessesInDirectory(const std::wstring& directory) override {

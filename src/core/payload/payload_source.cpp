@@ -5,6 +5,7 @@
 #include "core/common/file_system.h"
 #include "core/common/host.h"
 #include "core/common/path.h"
+#include "embedded_uninstaller.h"
 #include "folder_payload_source.h"
 #include "packed_payload_source.h"
 #include "zip_payload_source.h"
@@ -24,10 +25,13 @@ std::unique_ptr<EntryReader> PayloadSource::ReadInOrder(std::vector<const Payloa
 
 std::unique_ptr<PayloadSource> PayloadSource::Open() {
     const HostEnvironment& host = Host();
-    if (const auto package = host.FindEmbeddedResource(L"Ravenquill.Payload.rqpk"))
+    // The uninstaller image installs nothing, whatever lies beside it (an installed application's
+    // own folder named "payload", say). The plain program's copy is the plain program, which looks.
+    if (host.FindEmbeddedResource(EmbeddedUninstaller::MarkName)) return nullptr;
+    if (const auto package = host.FindEmbeddedResource(EmbeddedPackageName))
         return std::make_unique<PackedPayloadSource>(std::make_unique<MemoryReadStream>(*package));
-    if (const auto zip = host.FindEmbeddedResource(L"Ravenquill.Payload.zip"))
-        return std::make_unique<ZipPayloadSource>(std::make_unique<MemoryReadStream>(*zip), L"Ravenquill.Payload.zip");
+    if (const auto zip = host.FindEmbeddedResource(EmbeddedZipName))
+        return std::make_unique<ZipPayloadSource>(std::make_unique<MemoryReadStream>(*zip), EmbeddedZipName);
 
     const std::wstring directory = ExecutableDirectory();
     if (const std::wstring path = Path::Combine(directory, L"payload.rqpk"); FileSystem::FileExists(path))

@@ -3,6 +3,7 @@
 // Dispose is the destructor; what a source owns is released there.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "entry_reader.h"
@@ -12,6 +13,10 @@ namespace Ravenquill::Core {
 
 class PayloadSource {
 public:
+    // The names under which an installer carries its payload.
+    static constexpr std::wstring_view EmbeddedPackageName = L"Ravenquill.Payload.rqpk";
+    static constexpr std::wstring_view EmbeddedZipName = L"Ravenquill.Payload.zip";
+
     virtual ~PayloadSource() = default;
     PayloadSource() = default;
     PayloadSource(const PayloadSource&) = delete;
@@ -31,7 +36,8 @@ public:
 
     // The first payload found: the embedded "Ravenquill.Payload.rqpk", the embedded
     // "Ravenquill.Payload.zip", then "payload.rqpk", "payload.zip" and the folder "payload" beside
-    // the executable. None when nothing is there. The choice is final: a candidate that fails to
+    // the executable. None when nothing is there, and always for the uninstaller image an
+    // installer carries (marked EmbeddedUninstaller::MarkName). The choice is final: a candidate that fails to
     // open fails this call.
     static std::unique_ptr<PayloadSource> Open();
 };

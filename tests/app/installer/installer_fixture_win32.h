@@ -23,6 +23,8 @@ using Args = std::vector<std::wstring>;
 
 inline fs::path PlainProgram() { return FromEnvironment("RQ_INSTALLER_PLAIN"); }
 inline fs::path EmbeddedProgram() { return FromEnvironment("RQ_INSTALLER_EMBEDDED"); }
+// The uninstaller that the embedded installer carries, as its build linked it.
+inline fs::path EmbeddedUninstaller() { return FromEnvironment("RQ_INSTALLER_UNINSTALLER"); }
 inline fs::path Fixtures() { return FromEnvironment("RQ_INSTALLER_FIXTURES"); }
 inline fs::path TestPayload() { return FromEnvironment("RQ_TEST_DATA") / "app" / "payload"; }
 

@@ -45,13 +45,14 @@ std::optional<fs::path> UninstallStringProgram() {
 }
 
 // An installation is whole when its record lists every file and folder it holds, its payload and
-// its uninstaller are there, the uninstaller is the installer's copy and the entry starts it. (An
-// update keeps the earlier uninstaller as "uninstall.exe.old", listed too.)
-void ExpectWholeInstallation(const fs::path& target, const fs::path& setup) {
+// its uninstaller are there, the uninstaller is the one the installer carries and the entry starts
+// it. (An update keeps the earlier uninstaller as "uninstall.exe.old", listed too.)
+void ExpectWholeInstallation(const fs::path& target) {
     std::vector<std::wstring> payload = PayloadFiles(target);
     std::erase(payload, L"uninstall.exe.old");
     EXPECT_EQ(payload, DefaultSelection);
-    EXPECT_TRUE(ReadText(target / "uninstall.exe") == ReadText(setup)) << "the uninstaller is not this installation's";
+    EXPECT_TRUE(ReadText(target / "uninstall.exe") == ReadText(EmbeddedUninstaller()))
+        << "the uninstaller is not this installation's";
     const std::optional<InstallRecord> record = InstallRecord::Load(target.wstring());
     ASSERT_TRUE(record) << target;
     for (const auto& [path, content] : Tree(target)) {
@@ -116,7 +117,7 @@ TEST_F(InstallerRunsTest, AnInstallationRightAfterARemovalIsWholeOnceTheRemovals
         ASSERT_EQ(installed.ExitCode, 0u) << installed.Err;
         EXPECT_TRUE(WaitForProcessesStartedBy(removed)) << "the removal's clean-up did not end";
 
-        ExpectWholeInstallation(target, setup);
+        ExpectWholeInstallation(target);
         EXPECT_FALSE(fs::exists(target / "uninstall.exe.old"));
         UninstallThroughInstalledCopy(target);
         EXPECT_FALSE(fs::exists(target));
@@ -140,7 +141,7 @@ TEST_F(InstallerRunsTest, TwoInstallationsStartedTogetherLeaveOneWholeInstallati
         EXPECT_EQ(firstEnded.ExitCode, 0u) << firstEnded.Err;
         EXPECT_EQ(secondEnded.ExitCode, 0u) << secondEnded.Err;
 
-        ExpectWholeInstallation(target, setup);
+        ExpectWholeInstallation(target);
         const std::optional<InstallRecord> record = InstallRecord::Load(target.wstring());
         ASSERT_TRUE(record);
         EXPECT_EQ(record->ParentDirectories, std::vector<std::wstring>{Target().wstring()});

@@ -240,6 +240,34 @@ TEST_F(WizardWindowTest, TheInstalledUninstallerStartedWithoutArgumentsOpensTheU
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << "left behind: " << Target();
 }
 
+// Opened after the removal, from a copy a user kept, the uninstaller's window is the uninstall page
+// with nothing to remove ("Установка не найдена"): its "Удалить" is unavailable where an installer's
+// "Установить" would be, and nothing is installed.
+TEST_F(WizardWindowTest, TheUninstallerOpenedAfterTheRemovalFindsNothingAndInstallsNothing) {
+    REQUIRE_SCREEN();
+    const Finished done = RunProgram(Setup(), {L"/S", L"--dir=" + Target().wstring(), L"--per-user"});
+    ASSERT_EQ(done.ExitCode, 0u) << done.Err;
+    const fs::path kept = sandbox_.Setup() / "uninstall.exe";
+    fs::copy_file(Target() / "uninstall.exe", kept, fs::copy_options::overwrite_existing);
+    const Finished removed = RunProgram(Target() / "uninstall.exe", {L"/S"});
+    ASSERT_EQ(removed.ExitCode, 0u) << removed.Err;
+    ASSERT_TRUE(WaitForProcessesStartedBy(removed));
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(Target()); }));
+
+    LiveInstaller uninstaller(kept, {});
+    ASSERT_NE(uninstaller.FindWindow(), nullptr);
+    ASSERT_TRUE(uninstaller.WaitForStep(1, Accent()));
+    ASSERT_TRUE(uninstaller.RealClick(PrimaryX, FooterY));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_FALSE(fs::exists(DefaultFolder(false))) << "an installation into the default folder";
+    EXPECT_FALSE(sandbox_.Snapshot().Entry);
+    uninstaller.Close();
+    EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(0));
+    std::error_code ignored;
+    fs::remove_all(DefaultFolder(false), ignored);
+}
+
 // While another run of the product holds its lock, the wizard says so when "Установить" is pressed
 // and starts nothing; once the dialog is closed, the window goes on as before.
 TEST_F(WizardWindowTest, AnotherRunOfTheProductIsNamedInADialogAndNothingStarts) {

@@ -141,6 +141,24 @@ TEST_F(InstallRunTest, AnUpdateReplacesTheEarlierFilesKeepsTheEarlierUninstaller
         EXPECT_EQ(path.find(L".rq-aside-"), std::wstring::npos) << Text::ToUtf8(path);
 }
 
+// An installer that carries its package carries the uninstaller image too: that is what is written,
+// never the running program with the package in it; an update keeps the earlier one as ".old", and
+// a rolled-back run puts it back.
+TEST_F(InstallRunTest, TheCarriedUninstallerImageIsWrittenInsteadOfTheProgram) {
+    InstallEarlierVersion();
+    machine_->UninstallerImage = "uninstaller image v2";
+    const InstallRecord record = engine_.Install(Options());
+    EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe")), "uninstaller image v2");
+    EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "setup program v1");
+    EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe"), 1);
+
+    const State before = machine_->Machine;
+    machine_->UninstallerImage = "uninstaller image v3";
+    InstallEngine failing(machine_);
+    Testing::RunStoppedAt(failing, Options(), {InstallSteps::Registry, 1}, Stop::Fail);
+    EXPECT_EQ(machine_->Machine, before);
+}
+
 TEST_F(InstallRunTest, ARunStoppedAtAnyStepLeavesTheMachineAsItWas) {
     for (const bool update : {false, true}) {
         for (const Stop stop : {Stop::Cancel, Stop::Fail}) {

@@ -4,6 +4,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/path.h"
+#include "core/payload/embedded_uninstaller.h"
 #include "core/payload/folder_payload_source.h"
 #include "core/payload/packed_payload_source.h"
 #include "core/payload/zip_payload_source.h"
@@ -158,6 +159,56 @@ TEST_F(PayloadSourceOpen, TheChoiceIsFinalEvenWhenItFails) {
     } catch (const InvalidDataException& e) {
         EXPECT_EQ(e.Message(), L"Пакет повреждён: неверная сигнатура.");
     }
+}
+
+// The uninstaller image an installer carries installs nothing, whatever lies beside it; the plain
+// program's copy is the plain program and looks beside itself; an installer renamed
+// "uninstall.exe" keeps its embedded payload.
+TEST_F(PayloadSourceOpen, TheUninstallerImageHasNoPayloadWhateverLiesBesideIt) {
+    folder.Write("payload/from-folder.txt", Bytes("f"));
+    folder.Write("payload.rqpk", package);
+    FakeHost marked{folder.Path("setup.exe")};
+    marked.Embed(L"Ravenquill.Uninstaller", "1");
+    FakeHost named{folder.Path("Uninstall.exe")};
+    FakeHost renamedInstaller{folder.Path("uninstall.exe")};
+    renamedInstaller.Embed(L"Ravenquill.Payload.rqpk", Tools::BuildPackage({{"embedded.txt", Bytes("e")}}, {4096, 1}));
+    {
+        ScopedHost scoped(marked);
+        EXPECT_EQ(PayloadSource::Open(), nullptr);
+    }
+    {
+        ScopedHost scoped(named);
+        const auto source = PayloadSource::Open();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(PathsOf(*source), std::vector<std::wstring>{L"from-package.txt"});
+    }
+    ScopedHost scoped(renamedInstaller);
+    const auto source = PayloadSource::Open();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(PathsOf(*source), std::vector<std::wstring>{L"embedded.txt"});
+}
+
+// The uninstaller an installer carries is the one file of its package, read whole through a
+// stream that keeps the package open; none when the installer carries none; a package of another
+// number of files is refused.
+TEST(EmbeddedUninstaller, TheImageIsTheOneFileOfItsPackage) {
+    std::vector<std::byte> image(300'000);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::byte((i * 7919) >> 5);
+    FakeHost host(L"C:\\Setup\\setup.exe");
+    EXPECT_EQ(EmbeddedUninstaller::OpenImage(host), nullptr);
+    host.Embed(L"Ravenquill.Uninstaller.rqpk", Tools::BuildPackage({{"uninstall.exe", image}}, {65536, 5}));
+    const std::unique_ptr<ReadStream> stream = EmbeddedUninstaller::OpenImage(host);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Length(), static_cast<std::int64_t>(image.size()));
+    EXPECT_EQ(stream->ReadToEnd(), image);
+
+    host.Embed(L"Ravenquill.Uninstaller.rqpk",
+               Tools::BuildPackage({{"uninstall.exe", image}, {"other.exe", Bytes("x")}}, {65536, 5}));
+    EXPECT_THROW(EmbeddedUninstaller::OpenImage(host), InvalidDataException);
+    host.Embed(L"Ravenquill.Uninstaller.rqpk", Tools::BuildPackage({}, {65536, 5}));
+    EXPECT_THROW(EmbeddedUninstaller::OpenImage(host), InvalidDataException);
+    host.Embed(L"Ravenquill.Uninstaller.rqpk", Bytes("RQPK"));
+    EXPECT_THROW(EmbeddedUninstaller::OpenImage(host), InvalidDataException);
 }
 
 // A zip that cannot be opened is named in the message, side file by its path and the embedded one

@@ -86,11 +86,16 @@ public:
     // handler, when there is one, is asked on the calling thread.
     virtual InstallRecord Install(const InstallOptions& options, const EngineEvents& events,
                                   InstallEngine::LockHandler onFileLocked, CancellationToken token) = 0;
-    // The whole removal of the manifest's product, blocking on the calling thread
-    // (UninstallEngine::Uninstall), holding the product's lock for the record's scope as Install
-    // does.
-    virtual void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
-                           const EngineEvents& events, CancellationToken token) = 0;
+    // The whole removal of the manifest's product, blocking on the calling thread: the installation
+    // is found (FindInstallation, with the explicit directory) and removed
+    // (UninstallEngine::Uninstall) while this run holds the product's lock for the record's scope,
+    // taken as Install takes it. What was removed; none when no installation was found under the
+    // lock (another run removed it meanwhile), and then nothing was changed. Of two removals started
+    // together, one removes and the other finds nothing.
+    virtual std::optional<FoundInstallation> Uninstall(const InstallManifest& manifest,
+                                                       const std::optional<std::wstring>& explicitDir,
+                                                       bool keepUserData, const EngineEvents& events,
+                                                       CancellationToken token) = 0;
     // After a removal: the clean-up helper (SelfDelete::Schedule) that, once this process has
     // ended, deletes the uninstaller that ran from the folder the installation was found in, then
     // that folder and the folders its installation made above it, each only when empty. Returns at

@@ -85,14 +85,25 @@ public:
         return engine.Install(options, std::move(token));
     }
 
-    void Uninstall(const InstallManifest& manifest, const InstallRecord& record, bool keepUserData,
-                   const EngineEvents& events, CancellationToken token) override {
-        // The running program's product: a record of another is never its to remove.
-        const ProductLock lock =
-            HoldProduct(manifest.ProductId, manifest.ProductName, record.PerMachine, events, token);
+    std::optional<FoundInstallation> Uninstall(const InstallManifest& manifest,
+                                               const std::optional<std::wstring>& explicitDir, bool keepUserData,
+                                               const EngineEvents& events, CancellationToken token) override {
+        // The record names the scope whose lock guards it, so it is read once to learn the scope
+        // and again under that lock: what another run removed or changed meanwhile is seen. A
+        // record that now names the other scope takes that lock too; with both held it cannot
+        // change again. The running program's product: a record of another is never its to remove.
+        std::optional<FoundInstallation> found = UninstallEngine::FindInstallation(manifest, explicitDir);
+        std::optional<ProductLock> locks[2];
+        while (found && !locks[found->Record.PerMachine ? 1 : 0]) {
+            locks[found->Record.PerMachine ? 1 : 0] =
+                HoldProduct(manifest.ProductId, manifest.ProductName, found->Record.PerMachine, events, token);
+            found = UninstallEngine::FindInstallation(manifest, explicitDir);
+        }
+        if (!found) return std::nullopt;
         UninstallEngine engine(manifest);
         Subscribe(engine, events);
-        engine.Uninstall(record, keepUserData, std::move(token));
+        engine.Uninstall(found->Record, keepUserData, std::move(token));
+        return found;
     }
 
     void ScheduleSelfDelete(const FoundInstallation& found) override { SelfDelete::Schedule(found); }

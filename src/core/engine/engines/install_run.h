@@ -44,7 +44,8 @@ private:
     // no partial file is left behind (it would look installed but is not), and is rethrown.
     void FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill);
     std::wstring DeployUninstaller();
-    void CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller);
+    // Writes the uninstaller from what the function opens, once the earlier one is out of the way.
+    void WriteUninstaller(const std::function<std::unique_ptr<ReadStream>()>& open, const std::wstring& uninstaller);
     void CopySideManifest();
     void CreateShortcuts(const std::wstring& uninstaller);
     void CreateShortcut(const std::wstring& linkPath, const std::wstring& target,

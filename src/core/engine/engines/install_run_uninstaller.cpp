@@ -1,9 +1,12 @@
-// How a run leaves an uninstaller in the install directory: the running program copied as
-// "uninstall.exe" (unless it already is that file), with the side manifest beside it. An earlier
+// How a run leaves an uninstaller in the install directory: the uninstaller image the program
+// carries written out as "uninstall.exe", or, for a program that carries none, the running program
+// copied as that file (unless it already is that file), with the side manifest beside it. An earlier
 // uninstaller of this product is kept as "uninstall.exe.old" and listed, so that the uninstall
 // takes it away; another program's uninstaller found there is kept and never listed, nor is an
 // "uninstall.exe.old" that this product did not put there. A copy that fails leaves the earlier
 // uninstaller in its place and the run goes on.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/common/best_effort.h"
@@ -15,16 +18,19 @@ namespace Ravenquill::Core {
 std::wstring InstallRun::DeployUninstaller() {
     const std::wstring uninstaller = Path::Combine(installDir_, L"uninstall.exe");
     const std::wstring program = system_.ExecutablePath();
-    if (program.empty() || !system_.FileExists(program)) {
-        engine_.WriteLog(L"Не удалось определить путь к установщику — деинсталлятор не скопирован");
-        return uninstaller;
-    }
     try {
-        if (Path::SameFullPath(program, uninstaller)) {
+        // An installer with its package embedded carries the same program without the package:
+        // the installed uninstaller holds none of the package's bytes.
+        if (std::unique_ptr<ReadStream> image = system_.OpenUninstallerImage()) {
+            WriteUninstaller([&image] { return std::move(image); }, uninstaller);
+        } else if (program.empty() || !system_.FileExists(program)) {
+            engine_.WriteLog(L"Не удалось определить путь к установщику — деинсталлятор не скопирован");
+            return uninstaller;
+        } else if (Path::SameFullPath(program, uninstaller)) {
             // Started from the installed uninstaller: it already is the copy and stays as it is.
             ListInRecord(L"uninstall.exe");
         } else {
-            CopyUninstaller(program, uninstaller);
+            WriteUninstaller([&] { return system_.OpenForRead(program); }, uninstaller);
         }
         CopySideManifest();
         engine_.WriteLog(L"Деинсталлятор установлен");
@@ -34,7 +40,8 @@ std::wstring InstallRun::DeployUninstaller() {
     return uninstaller;
 }
 
-void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring& uninstaller) {
+void InstallRun::WriteUninstaller(const std::function<std::unique_ptr<ReadStream>()>& open,
+                                  const std::wstring& uninstaller) {
     // Without a new copy the earlier uninstaller goes back in place, so the entry still works.
     InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
     // Whose uninstaller stays as ".old" once the run has succeeded.
@@ -64,7 +71,7 @@ void InstallRun::CopyUninstaller(const std::wstring& source, const std::wstring&
             keptAsOld = ours ? KeptAsOld::Ours : KeptAsOld::AnotherProgram;
         }
     }
-    const std::unique_ptr<ReadStream> program = system_.OpenForRead(source);
+    const std::unique_ptr<ReadStream> program = open();
     const std::unique_ptr<InstallFile> file = system_.ReplaceFile(uninstaller);
     FillOrDelete(*file, uninstaller, [&] {
         std::vector<std::byte> buffer(WritePieceSize);

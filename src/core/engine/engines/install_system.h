@@ -39,6 +39,10 @@ public:
     // The payload the installer carries or finds beside it (PayloadSource::Open); none when there
     // is none.
     virtual std::unique_ptr<PayloadSource> OpenPayload() = 0;
+    // The uninstaller image the program carries beside an embedded package
+    // (EmbeddedUninstaller::OpenImage); none when it carries none, and the running program is then
+    // copied as the uninstaller.
+    virtual std::unique_ptr<ReadStream> OpenUninstallerImage() = 0;
 
     virtual bool FileExists(const std::wstring& path) = 0;
     // Creates the directory and its missing parents, outermost first, handing each one made to

@@ -8,6 +8,7 @@ namespace {
 class NoMachine final : public NoMachineOf<InstallSystem> {
 public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return nullptr; }
+    std::unique_ptr<ReadStream> OpenUninstallerImage() override { return nullptr; }
     bool FileExists(const std::wstring&) override { return false; }
     void CreateDirectories(const std::wstring&, const std::function<void(const std::wstring&)>&) override {
         Unsupported();

@@ -1,10 +1,12 @@
 // The machine under the install engine.
 #include <utility>
 
+#include "core/common/host.h"
 #include "core/engine/platform/file_lock_service.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/shortcut.h"
 #include "core/engine/platform/uninstall_registry.h"
+#include "core/payload/embedded_uninstaller.h"
 #include "engine_machine_win32.h"
 #include "install_system.h"
 
@@ -24,6 +26,7 @@ private:
 class MachineSystem final : public MachineOf<InstallSystem> {
 public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return PayloadSource::Open(); }
+    std::unique_ptr<ReadStream> OpenUninstallerImage() override { return EmbeddedUninstaller::OpenImage(Host()); }
 
     bool FileExists(const std::wstring& path) override { return FileSystem::FileExists(path); }
     void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {

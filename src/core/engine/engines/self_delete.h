@@ -1,9 +1,10 @@
 #pragma once
 // What is left of an installation after its removal: the uninstaller that ran it cannot delete its
 // own file while it runs, and the folder (with the folders the installation made above it) cannot
-// go while that file is in it. Once the removal is done, the uninstaller copies its own program to
-// the temporary folder and starts that copy, through a hidden command processor, as the clean-up
-// helper; the command processor deletes the copy once the helper has ended. The helper waits for
+// go while that file is in it. Once the removal is done, the uninstaller copies its own program
+// (an installer: the uninstaller it carries) to the temporary folder and starts that copy, through
+// a hidden command processor, as the clean-up helper; the command processor deletes the copy once
+// the helper has ended. The helper waits for
 // the uninstaller's process itself to end, takes the product's lock (no installation of the product
 // runs meanwhile), and only then deletes: "uninstall.exe" only while it is still the very file that
 // ran and no newer installation's record lies beside it (or "uninstall.exe.old", where a newer

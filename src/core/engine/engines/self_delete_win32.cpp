@@ -40,6 +40,17 @@ DWORD ReadChunk(HANDLE file, std::vector<std::byte>& buffer, const std::wstring&
     return read;
 }
 
+// Reads a whole chunk, less only at the end of the stream; the count read.
+std::size_t ReadChunk(ReadStream& stream, std::vector<std::byte>& buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const std::size_t read = stream.Read(std::span(buffer).subspan(filled));
+        if (read == 0) break;
+        filled += read;
+    }
+    return filled;
+}
+
 // Whether the parent runs a process of that program file, which is this launcher's own (the
 // command processor may start others, such as a console host).
 bool HasStarted(DWORD parentId, const std::wstring& program) {
@@ -99,17 +110,13 @@ public:
     }
 
     void MakeHeldCopy(const std::wstring& path) override {
-        const std::wstring program = Host().ExecutablePath();
-        const UniqueFileHandle source(CreateFileW(LongPath(program).c_str(), GENERIC_READ,
-                                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        ThrowLastWin32ErrorIf(!source, program);
+        const std::unique_ptr<ReadStream> source = OpenHelperProgram(Host().ExecutablePath());
         UniqueFileHandle writer(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         ThrowLastWin32ErrorIf(!writer, path);
         copyPath_ = path;
         std::vector<std::byte> buffer(CopyChunk);
-        while (const DWORD read = ReadChunk(source.get(), buffer, program))
+        while (const std::size_t read = source->Read(buffer))
             WriteAll(writer.get(), std::span(buffer.data(), read), path);
 
         // A program is started only from a file nobody may write: the writer goes and a reader shared
@@ -125,12 +132,11 @@ public:
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         ThrowLastWin32ErrorIf(!copy_, path);
 
-        LARGE_INTEGER start{};
-        ThrowLastWin32ErrorIf(!SetFilePointerEx(source.get(), start, nullptr, FILE_BEGIN), program);
+        const std::unique_ptr<ReadStream> again = OpenHelperProgram(Host().ExecutablePath());
         std::vector<std::byte> held(CopyChunk);
-        // Reads of a local file give whole chunks until the end.
-        for (DWORD expected = 1; expected != 0;) {
-            expected = ReadChunk(source.get(), buffer, program);
+        // Reads of a local file give whole chunks until the end; the source's are gathered so.
+        for (std::size_t expected = 1; expected != 0;) {
+            expected = ReadChunk(*again, buffer);
             if (ReadChunk(copy_.get(), held, path) != expected ||
                 std::memcmp(buffer.data(), held.data(), expected) != 0)
                 ThrowWin32Error(ERROR_FILE_INVALID, path);

@@ -61,6 +61,8 @@ public:
 
     std::wstring Program;
     std::vector<std::pair<std::wstring, std::string>> Payload;
+    // The uninstaller image the program carries, if it carries one.
+    std::optional<std::string> UninstallerImage;
     std::map<FileSystem::KnownFolder, std::wstring> KnownFolders;
     // Files another program holds open: they cannot be replaced, deleted or opened alone.
     std::set<std::wstring> InUse;
@@ -90,6 +92,11 @@ public:
     std::unique_ptr<PayloadSource> OpenPayload() override {
         if (Payload.empty()) return nullptr;
         return std::make_unique<MemoryPayload>(Payload);
+    }
+    std::unique_ptr<ReadStream> OpenUninstallerImage() override {
+        if (!UninstallerImage) return nullptr;
+        const auto* first = reinterpret_cast<const std::byte*>(UninstallerImage->data());
+        return std::make_unique<MemoryReadStream>(std::vector<std::byte>(first, first + UninstallerImage->size()));
     }
     std::wstring ExecutablePath() override { return Program; }
 
