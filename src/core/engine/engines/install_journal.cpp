@@ -34,10 +34,16 @@ void InstallJournal::MovedAsideTo(const std::wstring& original, const std::wstri
 }
 
 void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept {
-    while (movedAside_.size() > kept) {
-        const MovedAside moved = movedAside_.back();
-        movedAside_.pop_back();
-        UndoStep([&] { system.MoveFileReplacing(moved.Aside, moved.Original); });
+    for (std::size_t i = movedAside_.size(); i > kept; --i) {
+        MovedAside& moved = movedAside_[i - 1];
+        try {
+            system.MoveFileReplacing(moved.Aside, moved.Original);
+        } catch (...) {
+            // Still aside: the undo tries again, and a run that succeeds leaves it there.
+            moved.KeepOnSuccess = true;
+            continue;
+        }
+        movedAside_.erase(movedAside_.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
 }
 
@@ -91,6 +97,8 @@ void InstallJournal::Undo(InstallSystem& system) {
     }
     if (pathEntry_) UndoStep([&] { system.RemovePathEntry(pathEntry_->Dir, pathEntry_->Machine); });
     if (startMenuFolder_) UndoStep([&] { system.DeleteDirectoryIfEmpty(*startMenuFolder_); });
+    // The install directory itself may be among them: no longer held, it can go.
+    hold_.reset();
     for (auto it = madeOnTheWay_.rbegin(); it != madeOnTheWay_.rend(); ++it)
         UndoStep([&] { system.DeleteDirectoryIfEmpty(*it); });
 }
@@ -99,6 +107,7 @@ void InstallJournal::Discard(InstallSystem& system) {
     for (const MovedAside& moved : movedAside_)
         if (!moved.KeepOnSuccess) TryBestEffort([&] { system.DeleteFileIfExists(moved.Aside); });
     movedAside_.clear();
+    hold_.reset();
 }
 
 }  // namespace Ravenquill::Core
