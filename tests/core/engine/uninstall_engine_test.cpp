@@ -222,6 +222,16 @@ TEST_F(UninstallEngineTest, PathStepIsSkippedOnInputOutputAndEndsTheRunOnASecuri
     EXPECT_TRUE(CallsStartingWith(L"remove-machine-path").empty());
 }
 
+// The install added the folder's full form to PATH; a record that spells it otherwise still has
+// that entry removed.
+TEST_F(UninstallEngineTest, ThePathEntryOfAFolderSpelledWithAFinalDotIsRemoved) {
+    record_.PathEntryAdded = true;
+    record_.InstallDir = Path::Combine(InstallDir, L".");
+    engine_.Uninstall(record_, true);
+    EXPECT_EQ(CallsStartingWith(L"remove-user-path"), std::vector<std::wstring>{InstallDir});
+    EXPECT_TRUE(Logged(L"Каталог удалён из PATH"));
+}
+
 // The record lies in a folder its user can write; the hive whose entry lists the folder decides
 // whose entry and PATH the run removes.
 TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {

@@ -363,7 +363,9 @@ UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine
 
 void UninstallEngine::Run::RemovePathEntry() {
     if (!record_.PathEntryAdded) return;
-    if (RunOrSkip([&] { system_.RemovePathEntry(record_.InstallDir, perMachine_); }, L"запись в PATH")) {
+    // The full form: the install added it so, and a record spelling it otherwise ("C:\App\.") still
+    // names this folder.
+    if (RunOrSkip([&] { system_.RemovePathEntry(installDir_, perMachine_); }, L"запись в PATH")) {
         engine_.WriteLog(L"Каталог удалён из PATH");
     }
 }
