@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <utility>
 
+#include "best_effort.h"
 #include "errors.h"
 #include "path.h"
+#include "random_name.h"
 #include "text.h"
 
 namespace Ravenquill::FileSystem {
@@ -29,21 +30,7 @@ bool IsInsideText(std::wstring_view fullPath, std::wstring_view folder) noexcept
 
 // A name no earlier run left beside the file: a file replaced while another program holds it goes
 // there until its holder lets go of it.
-std::wstring ReplacedName() {
-    std::random_device random;
-    static constexpr wchar_t Digits[] = L"0123456789abcdef";
-    std::wstring name = L".rq-replaced-";
-    for (int i = 0; i < 12; ++i) name += Digits[random() % 16];
-    return name;
-}
-
-template <class Step>
-void BestEffort(Step&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
+std::wstring ReplacedName() { return L".rq-replaced-" + RandomHexDigits(12); }
 
 }  // namespace
 
@@ -78,7 +65,7 @@ void HeldFolder::Check(FileObject& object, const std::wstring& path, OpenIntent 
     std::wstring final = object.FinalPath();
     if (Text::EqualsIgnoreCase(Path::TrimEndingSeparators(final), Expected(path))) return;
     // A file this call made where a link led is no file of ours to leave there.
-    if (intent == OpenIntent::CreateNew) BestEffort([&] { object.Delete(); });
+    if (intent == OpenIntent::CreateNew) RunIgnoringFailure([&] { object.Delete(); });
     RefuseThroughLink(path);
 }
 
@@ -179,10 +166,10 @@ void HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     try {
         source->Rename(target, false);
     } catch (...) {
-        BestEffort([&] { existing->Rename(target, false); });
+        RunIgnoringFailure([&] { existing->Rename(target, false); });
         throw;
     }
-    BestEffort([&] { existing->Delete(); });
+    RunIgnoringFailure([&] { existing->Delete(); });
 }
 
 std::unique_ptr<FileObject> HeldFolder::CreateNewFile(const std::wstring& path, Protection protection) {

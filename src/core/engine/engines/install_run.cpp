@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 
 #include "core/common/best_effort.h"
 #include "core/common/path.h"
+#include "core/common/random_name.h"
 #include "core/common/text.h"
 #include "core/payload/payload_names.h"
 #include "install_rules.h"
@@ -18,13 +18,7 @@
 namespace Ravenquill::Core {
 namespace {
 
-std::wstring NewAsideSuffix() {
-    std::random_device random;
-    static constexpr wchar_t Digits[] = L"0123456789abcdef";
-    std::wstring suffix = L".rq-aside-";
-    for (int i = 0; i < 12; ++i) suffix += Digits[random() % 16];
-    return suffix;
-}
+std::wstring NewAsideSuffix() { return L".rq-aside-" + RandomHexDigits(12); }
 
 }  // namespace
 
