@@ -84,8 +84,10 @@ public:
         return shot;
     }
 
+    // The model resolves every path from the top, as the system does without a folder's handle:
+    // the rules must be safe also where the system cannot open relative to one.
     std::unique_ptr<FileSystem::FileObject> Open(const std::wstring& path, FileSystem::OpenIntent intent,
-                                                 FileSystem::Protection protection) override {
+                                                 FileSystem::Protection protection, FileSystem::FileObject*) override {
         using FileSystem::OpenIntent;
         if (OnMoment) OnMoment(path, Moment::BeforeOpen);
         const std::wstring real = Resolve(path, intent == OpenIntent::HoldFollowing);
@@ -152,7 +154,7 @@ private:
             model_.names_.erase(path);
             model_.Deleted.push_back(path);
         }
-        void Rename(const std::wstring& fullPath, bool replace) override {
+        void Rename(const std::wstring& fullPath, bool replace, FileSystem::FileObject&) override {
             const std::wstring target = model_.Resolve(fullPath, false);
             if (const auto there = model_.names_.find(target); there != model_.names_.end()) {
                 if (!replace) throw IOException(L"Файл уже существует. : " + fullPath, 183);

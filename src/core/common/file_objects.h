@@ -56,9 +56,10 @@ public:
     virtual std::vector<FolderEntry> List() = 0;
     // Deletes the object (read-only cleared first); a folder must be empty. A link goes as a link.
     virtual void Delete() = 0;
-    // Gives the object the full path, replacing a file there if asked. The caller names a folder it
-    // has checked and holds, so that the system's resolving of the path cannot lead elsewhere.
-    virtual void Rename(const std::wstring& fullPath, bool replace) = 0;
+    // Gives the object the full path, replacing a file there if asked. `folder` is the object's
+    // folder, checked and held by the caller: where the system can, the new name is made relative
+    // to that handle, so that no level of the path is resolved again.
+    virtual void Rename(const std::wstring& fullPath, bool replace, FileObject& folder) = 0;
     // Clears read-only, hidden, system and every other attribute.
     virtual void SetNormalAttributes() = 0;
     // Writing a file opened for it.
@@ -74,8 +75,12 @@ public:
     // Opens what the path names without following a link at its last level; earlier levels are
     // resolved by the system (the caller checks where the object turned out to be). A missing
     // folder on the way fails with DirectoryNotFoundException.
+    // A file to write (CreateNew, WriteExisting) is opened relative to `folder`, its folder checked
+    // and held by the caller, where given and where the system can: its name alone, no level of the
+    // path resolved again.
     virtual std::unique_ptr<FileObject> Open(const std::wstring& path, OpenIntent intent,
-                                             Protection protection = Protection::Inherited) = 0;
+                                             Protection protection = Protection::Inherited,
+                                             FileObject* folder = nullptr) = 0;
     // Makes one folder whose parent exists: true when made, false when a folder or link of that
     // name is there.
     virtual bool CreateFolder(const std::wstring& path, Protection protection) = 0;

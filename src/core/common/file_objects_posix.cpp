@@ -7,7 +7,9 @@ namespace {
 
 class NoObjects final : public FileObjects {
 public:
-    std::unique_ptr<FileObject> Open(const std::wstring&, OpenIntent, Protection) override { Unsupported(); }
+    std::unique_ptr<FileObject> Open(const std::wstring&, OpenIntent, Protection, FileObject*) override {
+        Unsupported();
+    }
     bool CreateFolder(const std::wstring&, Protection) override { Unsupported(); }
 
 private:

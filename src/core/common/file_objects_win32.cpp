@@ -1,6 +1,8 @@
 // Files and folders opened by handle, never following a link at their own level: the machine's
 // side of held_folder.h.
 #include <windows.h>
+// after windows.h, which it needs
+#include <winternl.h>
 
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "errors.h"
 #include "file_objects.h"
 #include "long_path.h"
+#include "path.h"
 #include "unique_handle.h"
 #include "win32_error.h"
 #include "write_all_win32.h"
@@ -42,9 +45,32 @@ std::wstring DosForm(std::wstring path) {
     return path;
 }
 
+// The system's own open relative to a folder's handle (the "openat" of Windows), looked up once:
+// ntdll is in every process, and the program imports nothing from it by name.
+struct NativeCalls {
+    using CreateFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                        ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+    using StatusToError = ULONG(NTAPI*)(NTSTATUS);
+    CreateFile Create = nullptr;
+    StatusToError ToError = nullptr;
+    NativeCalls() {
+        if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+            Create = reinterpret_cast<CreateFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+            ToError = reinterpret_cast<StatusToError>(
+                reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        }
+    }
+};
+
+const NativeCalls& Native() {
+    static const NativeCalls calls;
+    return calls;
+}
+
 class MachineObject final : public FileObject {
 public:
     MachineObject(UniqueFileHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+    HANDLE Handle() const noexcept { return handle_.get(); }
 
     ObjectInfo Info() override {
         FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -112,16 +138,14 @@ public:
             !SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition), path_);
     }
 
-    void Rename(const std::wstring& fullPath, bool replace) override {
-        const std::wstring target = LongPath(fullPath);
-        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
-        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        info->ReplaceIfExists = replace ? TRUE : FALSE;
-        info->RootDirectory = nullptr;
-        info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-        std::copy(target.begin(), target.end(), info->FileName);
-        ThrowLastWin32ErrorIf(
-            !SetFileInformationByHandle(handle_.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())), path_);
+    void Rename(const std::wstring& fullPath, bool replace, FileObject& folder) override {
+        // The new name within the held folder's handle; Wine knows no such rename and answers
+        // "invalid parameter": the full path, through folders held since they were checked, there.
+        const auto* parent = dynamic_cast<const MachineObject*>(&folder);
+        if (parent && RenameTo(std::wstring(Path::GetFileName(fullPath)), parent->Handle(), replace)) return;
+        const DWORD error = parent ? GetLastError() : ERROR_INVALID_PARAMETER;
+        if (error != ERROR_INVALID_PARAMETER) ThrowWin32Error(error, path_);
+        ThrowLastWin32ErrorIf(!RenameTo(LongPath(fullPath), nullptr, replace), path_);
     }
 
     void SetNormalAttributes() override {
@@ -143,6 +167,16 @@ public:
     }
 
 private:
+    bool RenameTo(const std::wstring& name, HANDLE root, bool replace) {
+        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t));
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        info->ReplaceIfExists = replace ? TRUE : FALSE;
+        info->RootDirectory = root;
+        info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+        std::copy(name.begin(), name.end(), info->FileName);
+        return SetFileInformationByHandle(handle_.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+    }
+
     // The object's path on its volume joined to the drive it was opened on, when that drive is the
     // volume the object lies on; refused otherwise.
     std::wstring NameOnItsDrive(DWORD refusal) {
@@ -180,8 +214,14 @@ private:
 
 class MachineObjects final : public FileObjects {
 public:
-    std::unique_ptr<FileObject> Open(const std::wstring& path, OpenIntent intent, Protection protection) override {
+    std::unique_ptr<FileObject> Open(const std::wstring& path, OpenIntent intent, Protection protection,
+                                     FileObject* folder) override {
         if (path.empty() || path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
+        const auto* parent = dynamic_cast<const MachineObject*>(folder);
+        if (parent && Native().Create && Native().ToError &&
+            (intent == OpenIntent::CreateNew || intent == OpenIntent::WriteExisting))
+            return OpenInFolder(path, parent->Handle(), intent == OpenIntent::CreateNew,
+                                protection == Protection::Administrators ? Security(path) : nullptr);
         DWORD access = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
         // A folder held is opened for listing (an access that sharing governs) and shared with
         // no one who would delete or rename it.
@@ -246,6 +286,34 @@ public:
     }
 
 private:
+    // The file of that name in the folder's handle: none when CreateNew finds something there, or
+    // WriteExisting finds no file.
+    static std::unique_ptr<FileObject> OpenInFolder(const std::wstring& path, HANDLE folder, bool createNew,
+                                                    SECURITY_ATTRIBUTES* security) {
+        std::wstring name(Path::GetFileName(path));
+        UNICODE_STRING text{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                            static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.data()};
+        OBJECT_ATTRIBUTES attributes{};
+        InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder,
+                                   security ? security->lpSecurityDescriptor : nullptr);
+        IO_STATUS_BLOCK status{};
+        HANDLE raw = nullptr;
+        constexpr ULONG Create = 0x2;                              // FILE_CREATE
+        constexpr ULONG Open = 0x1;                                // FILE_OPEN
+        constexpr ULONG Options = 0x40 | 0x20 | 0x4 | 0x00200000;  // non-directory, synchronous, sequential, no reparse
+        const NTSTATUS result =
+            Native().Create(&raw, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+                            nullptr, FILE_ATTRIBUTE_NORMAL, 0, createNew ? Create : Open, Options, nullptr, 0);
+        if (result >= 0) return std::make_unique<MachineObject>(UniqueFileHandle(raw), path);
+        constexpr NTSTATUS NameCollision = static_cast<NTSTATUS>(0xC0000035);
+        constexpr NTSTATUS NameNotFound = static_cast<NTSTATUS>(0xC0000034);
+        constexpr NTSTATUS IsADirectory = static_cast<NTSTATUS>(0xC00000BA);
+        if (createNew && (result == NameCollision || result == IsADirectory)) return nullptr;
+        if (!createNew && result == NameNotFound) return nullptr;
+        if (result == IsADirectory) ThrowWin32Error(ERROR_ACCESS_DENIED, path);
+        ThrowWin32Error(Native().ToError(result), path);
+    }
+
     static SECURITY_ATTRIBUTES* Security(const std::wstring& path) {
         SECURITY_ATTRIBUTES* security = AdministratorsOnlySecurity();
         if (!security) ThrowLastWin32Error(path);

@@ -69,9 +69,9 @@ void HeldFolder::Check(FileObject& object, const std::wstring& path, OpenIntent 
     RefuseThroughLink(path);
 }
 
-std::unique_ptr<FileObject> HeldFolder::OpenChecked(const std::wstring& path, OpenIntent intent,
-                                                    Protection protection) {
-    std::unique_ptr<FileObject> object = objects_.Open(path, intent, protection);
+std::unique_ptr<FileObject> HeldFolder::OpenChecked(const std::wstring& path, OpenIntent intent, Protection protection,
+                                                    FileObject* folder) {
+    std::unique_ptr<FileObject> object = objects_.Open(path, intent, protection, folder);
     if (object) Check(*object, path, intent);
     return object;
 }
@@ -139,13 +139,14 @@ void HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     ThrowIfOutside(to);
     if (!Text::EqualsIgnoreCase(Path::GetDirectoryName(from), Path::GetDirectoryName(to)))
         throw ArgumentException(L"Файл переносится только в пределах своей папки: " + to);
-    const std::unique_ptr<FileObject> parent = HoldParent(from);
+    const std::unique_ptr<FileObject> heldParent = HoldParent(from);
+    FileObject& parent = heldParent ? *heldParent : *held_;
     const std::unique_ptr<FileObject> source = OpenChecked(from, OpenIntent::Change);
     if (!source) throw FileNotFoundException(L"Не удается найти указанный файл. : " + from, 2);
     const std::wstring target = Expected(to);
     std::exception_ptr refusal;
     try {
-        source->Rename(target, replace);
+        source->Rename(target, replace, parent);
         return;
     } catch (const UnauthorizedAccessException&) {
         refusal = std::current_exception();
@@ -159,14 +160,14 @@ void HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     const std::unique_ptr<FileObject> existing = OpenChecked(to, OpenIntent::Change);
     if (!existing || existing->Info().Directory) std::rethrow_exception(refusal);
     try {
-        existing->Rename(Expected(Path::Combine(Path::GetDirectoryName(to), ReplacedName())), false);
+        existing->Rename(Expected(Path::Combine(Path::GetDirectoryName(to), ReplacedName())), false, parent);
     } catch (...) {
         std::rethrow_exception(refusal);
     }
     try {
-        source->Rename(target, false);
+        source->Rename(target, false, parent);
     } catch (...) {
-        RunIgnoringFailure([&] { existing->Rename(target, false); });
+        RunIgnoringFailure([&] { existing->Rename(target, false, parent); });
         throw;
     }
     RunIgnoringFailure([&] { existing->Delete(); });
@@ -175,19 +176,20 @@ void HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
 std::unique_ptr<FileObject> HeldFolder::CreateNewFile(const std::wstring& path, Protection protection) {
     ThrowIfOutside(path);
     const std::unique_ptr<FileObject> parent = HoldParent(path);
-    return OpenChecked(path, OpenIntent::CreateNew, protection);
+    return OpenChecked(path, OpenIntent::CreateNew, protection, parent ? parent.get() : held_.get());
 }
 
 std::unique_ptr<FileObject> HeldFolder::OpenToReplace(const std::wstring& path, Protection protection) {
     ThrowIfOutside(path);
-    const std::unique_ptr<FileObject> parent = HoldParent(path);
+    const std::unique_ptr<FileObject> heldParent = HoldParent(path);
+    FileObject* parent = heldParent ? heldParent.get() : held_.get();
     std::unique_ptr<FileObject> file;
     try {
-        file = OpenChecked(path, OpenIntent::WriteExisting);
+        file = OpenChecked(path, OpenIntent::WriteExisting, Protection::Inherited, parent);
     } catch (const UnauthorizedAccessException&) {
         // A read-only or hidden file refuses to be opened for writing until its attributes go.
         SetNormalAttributes(path);
-        file = OpenChecked(path, OpenIntent::WriteExisting);
+        file = OpenChecked(path, OpenIntent::WriteExisting, Protection::Inherited, parent);
     }
     if (file) {
         const ObjectInfo info = file->Info();
@@ -197,7 +199,7 @@ std::unique_ptr<FileObject> HeldFolder::OpenToReplace(const std::wstring& path, 
         file->Truncate();
         return file;
     }
-    file = OpenChecked(path, OpenIntent::CreateNew, protection);
+    file = OpenChecked(path, OpenIntent::CreateNew, protection, parent);
     if (!file) throw IOException(L"Файл уже существует. : " + path, 80);
     return file;
 }

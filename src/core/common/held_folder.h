@@ -58,7 +58,8 @@ private:
     // The object at the path, opened and checked; none when nothing is there (Change, WriteExisting)
     // or something is (CreateNew).
     std::unique_ptr<FileObject> OpenChecked(const std::wstring& path, OpenIntent intent,
-                                            Protection protection = Protection::Inherited);
+                                            Protection protection = Protection::Inherited,
+                                            FileObject* folder = nullptr);
     // The folder holding the path, opened and checked, held while the caller acts in it.
     std::unique_ptr<FileObject> HoldParent(const std::wstring& path);
     void Check(FileObject& object, const std::wstring& path, OpenIntent intent);
