@@ -25,7 +25,8 @@
 
 namespace Ravenquill::Core {
 
-// A file being written: created or truncated, shared with nobody (FileSystem::FileWriter).
+// A file being written: created or emptied, shared with nobody (a FileSystem::FileObject opened
+// through the held folders).
 class InstallFile {
 public:
     virtual ~InstallFile() = default;

@@ -293,7 +293,15 @@ std::unique_ptr<FolderHold> UninstallEngine::Run::Hold(const std::optional<std::
                                                        const std::wstring& label) {
     if (!folder) return nullptr;
     std::unique_ptr<FolderHold> held;
-    RunOrSkip([&] { held = system_.HoldFolder(*folder, FileSystem::Protection::Inherited); }, label);
+    RunOrSkip(
+        [&] {
+            try {
+                held = system_.HoldFolder(*folder, FileSystem::Protection::Inherited);
+            } catch (const DirectoryNotFoundException&) {
+                // No folder: no link in it to remove either.
+            }
+        },
+        label);
     return held;
 }
 
