@@ -17,6 +17,12 @@
 
 namespace Ravenquill::FileSystem {
 
+// A folder held open against renaming and deletion: released when destroyed.
+class FolderHold {
+public:
+    virtual ~FolderHold() = default;
+};
+
 // "The path leads through a link to another folder": the message of every refusal.
 extern const wchar_t ThroughLinkMessage[];
 
@@ -82,10 +88,10 @@ class HeldFolders {
 public:
     explicit HeldFolders(FileObjects& objects) : objects_(objects) {}
 
-    class Hold {
+    class Hold final : public FolderHold {
     public:
         Hold(HeldFolders& owner, std::unique_ptr<HeldFolder> folder, Protection madeInside);
-        ~Hold();
+        ~Hold() override;
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 

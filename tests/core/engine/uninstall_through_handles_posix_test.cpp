@@ -27,7 +27,7 @@ public:
     std::wstring ExecutablePath() override { return L"/elsewhere/uninstall.exe"; }
     bool DirectoryExists(const std::wstring& path) override { return Files.Find(path) != nullptr; }
     std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection madeInside) override {
-        return std::make_unique<Held>(folders_.HoldFolder(folder, madeInside));
+        return folders_.HoldFolder(folder, madeInside);
     }
     void DeleteFileIfExists(const std::wstring& path) override { folders_.DeleteFileIfExists(path); }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override { folders_.DeleteDirectoryIfEmpty(path); }
@@ -43,13 +43,6 @@ public:
     std::optional<std::wstring> InstalledLocationIn(const std::wstring&, bool) override { return std::nullopt; }
 
 private:
-    class Held final : public FolderHold {
-    public:
-        explicit Held(std::unique_ptr<FileSystem::HeldFolders::Hold> hold) : hold_(std::move(hold)) {}
-
-    private:
-        std::unique_ptr<FileSystem::HeldFolders::Hold> hold_;
-    };
     FileSystem::HeldFolders folders_{Files};
 };
 

@@ -11,14 +11,11 @@
 #include "core/common/cancellation.h"
 #include "core/common/file_objects.h"
 #include "core/common/file_system.h"
+#include "core/common/held_folder.h"
 
 namespace Ravenquill::Core {
 
-// A folder held open against renaming and deletion: released when destroyed.
-class FolderHold {
-public:
-    virtual ~FolderHold() = default;
-};
+using FileSystem::FolderHold;
 
 class EngineMachine {
 public:

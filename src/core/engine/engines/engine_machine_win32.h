@@ -20,7 +20,7 @@ public:
     std::wstring ExecutablePath() override { return Host().ExecutablePath(); }
     bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
     std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection madeInside) override {
-        return std::make_unique<Held>(folders_.HoldFolder(folder, madeInside));
+        return folders_.HoldFolder(folder, madeInside);
     }
     void DeleteFileIfExists(const std::wstring& path) override { folders_.DeleteFileIfExists(path); }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override { folders_.DeleteDirectoryIfEmpty(path); }
@@ -37,15 +37,6 @@ public:
 protected:
     // Every change to a file or folder goes through here: what is held keeps them inside it.
     FileSystem::HeldFolders folders_{FileSystem::MachineFileObjects()};
-
-private:
-    class Held final : public FolderHold {
-    public:
-        explicit Held(std::unique_ptr<FileSystem::HeldFolders::Hold> hold) : hold_(std::move(hold)) {}
-
-    private:
-        std::unique_ptr<FileSystem::HeldFolders::Hold> hold_;
-    };
 };
 
 }  // namespace Ravenquill::Core
