@@ -28,6 +28,15 @@ bool TryBestEffort(Step&& step, Absorbs&& absorbs, Absorbed&& absorbed) {
     return false;
 }
 
+// Runs a step of a clean-up that goes on whatever the step fails with.
+template <class Step>
+void RunIgnoringFailure(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 template <class Step, class Absorbs = decltype(&IsBestEffortFailure)>
 bool TryBestEffort(Step&& step, Absorbs&& absorbs = IsBestEffortFailure) {
     return TryBestEffort(step, absorbs, [](const std::exception&) {});

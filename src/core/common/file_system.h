@@ -70,13 +70,15 @@ void DeleteFileIfExists(const std::wstring& path);
 // Removes the directory when it exists and holds no entry at all; a link is left alone.
 void DeleteDirectoryIfEmpty(const std::wstring& path);
 
-// Removes the directory with everything in it. Links inside are removed as links, never entered;
-// the directory itself must not be a link (it is then left alone).
+// Removes the directory with everything in it, walked through handles (held_folder.h). Links inside
+// are removed as links, never entered; the directory itself must not be a link (it is then left
+// alone).
 void DeleteTree(const std::wstring& path);
 
-// Moves within one volume; fails when the target exists.
+// Renames within one folder (through the file's handle, neither name's link followed); fails when
+// the target exists.
 void MoveFileTo(const std::wstring& from, const std::wstring& to);
-// Moves within one volume, replacing the file the target names in the same step. Where the system
+// Renames within one folder, replacing the file the target names in the same step. Where the system
 // will not replace a file that another program holds open but shares for deletion, that file is
 // renamed away first and deleted, to vanish once its holder closes it.
 void MoveFileReplacing(const std::wstring& from, const std::wstring& to);

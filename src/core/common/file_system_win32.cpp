@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "errors.h"
+#include "file_objects.h"
 #include "file_system_platform.h"
+#include "held_folder.h"
 #include "long_path.h"
 #include "path.h"
 #include "system_text_win32.h"
@@ -67,54 +69,16 @@ bool IsLinkAttributes(DWORD attributes) {
     return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool IsDotEntry(const wchar_t* name) {
-    return (name[0] == L'.' && name[1] == 0) || (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
-}
-
-bool HasEntries(const std::wstring& directory) {
-    WIN32_FIND_DATAW data{};
-    UniqueFindHandle find(FindFirstFileW(LongPath(Path::Combine(directory, L"*")).c_str(), &data));
-    if (!find) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return false;
-        ThrowWin32Error(error, directory);
-    }
-    do {
-        if (!IsDotEntry(data.cFileName)) return true;
-    } while (FindNextFileW(find.get(), &data));
-    return false;
-}
-
-void RemoveDirectoryOrThrow(const std::wstring& path) {
-    ThrowLastWin32ErrorIf(!RemoveDirectoryW(LongPath(path).c_str()), path);
-}
-
-void DeleteFileOrThrow(const std::wstring& path, DWORD attributes) {
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetNormalAttributes(path);
-    ThrowLastWin32ErrorIf(!DeleteFileW(LongPath(path).c_str()), path);
-}
-
-void DeleteContents(const std::wstring& directory) {
-    WIN32_FIND_DATAW data{};
-    UniqueFindHandle find(FindFirstFileW(LongPath(Path::Combine(directory, L"*")).c_str(), &data));
-    if (!find) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return;
-        ThrowWin32Error(error, directory);
-    }
-    do {
-        if (IsDotEntry(data.cFileName)) continue;
-        const std::wstring child = Path::Combine(directory, data.cFileName);
-        const DWORD attributes = data.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            // A junction or a directory link goes as the link itself; its target is not entered.
-            if (!IsLinkAttributes(attributes)) DeleteContents(child);
-            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetNormalAttributes(child);
-            RemoveDirectoryOrThrow(child);
-        } else {
-            DeleteFileOrThrow(child, attributes);
-        }
-    } while (FindNextFileW(find.get(), &data));
+// Each removal or move goes through handles in the path's own folder, its last level never
+// followed (held_folder.h).
+template <class Change>
+void InOwnFolder(const std::wstring& path, Change&& change) {
+    if (path.empty() || path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
+    const std::wstring full = Path::GetFullPath(path);
+    const std::wstring parent = Path::GetDirectoryName(full);
+    if (parent.empty()) throw ArgumentException(L"Путь не является полным путём.");
+    HeldFolder folder(MachineFileObjects(), parent, true);
+    change(folder, full);
 }
 
 }  // namespace
@@ -179,55 +143,34 @@ void SetNormalAttributes(const std::wstring& path) {
 }
 
 void DeleteFileIfExists(const std::wstring& path) {
-    const DWORD attributes = RawAttributesOf(path);
-    if (attributes == NoAttributes) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return;
-        // A missing folder on the way is an input/output failure, as for the platform's delete.
-        ThrowWin32Error(error, path);
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
-    SetNormalAttributes(path);
-    ThrowLastWin32ErrorIf(!DeleteFileW(LongPath(path).c_str()), path);
+    InOwnFolder(path, [](HeldFolder& folder, const std::wstring& full) { folder.RemoveFile(full); });
 }
 
 void DeleteDirectoryIfEmpty(const std::wstring& path) {
-    const DWORD attributes = RawAttributesOf(path);
-    if (!IsDirectoryAttributes(attributes) || IsLinkAttributes(attributes)) return;
-    if (HasEntries(path)) return;
-    RemoveDirectoryOrThrow(path);
+    try {
+        InOwnFolder(path, [](HeldFolder& folder, const std::wstring& full) { folder.DeleteEmptyFolder(full); });
+    } catch (const DirectoryNotFoundException&) {
+    }
 }
 
 void DeleteTree(const std::wstring& path) {
-    const DWORD attributes = RawAttributesOf(path);
-    if (!IsDirectoryAttributes(attributes) || IsLinkAttributes(attributes)) return;
-    DeleteContents(path);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetNormalAttributes(path);
-    RemoveDirectoryOrThrow(path);
+    try {
+        InOwnFolder(path, [](HeldFolder& folder, const std::wstring& full) {
+            // The directory itself must not be a link: it is then left alone.
+            if (!IsLinkedDirectory(full)) folder.DeleteTree(full);
+        });
+    } catch (const DirectoryNotFoundException&) {
+    }
 }
 
 void MoveFileTo(const std::wstring& from, const std::wstring& to) {
-    ThrowLastWin32ErrorIf(!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0), from);
+    InOwnFolder(from,
+                [&](HeldFolder& folder, const std::wstring& full) { folder.Move(full, Path::GetFullPath(to), false); });
 }
 
 void MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
-    if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-    const DWORD refusal = GetLastError();
-    // A file that another program holds open while sharing it for deletion can still be renamed
-    // away where the system will not replace it while it is open (Wine refuses always): the file
-    // then moves into place, and the one renamed away goes once its holder lets go of it.
-    if (refusal != ERROR_ACCESS_DENIED && refusal != ERROR_SHARING_VIOLATION) ThrowWin32Error(refusal, from);
-    const std::wstring away =
-        Path::Combine(Path::GetDirectoryName(to),
-                      L".rq-replaced-" + Text::Decimal(GetTickCount64()) + L"-" + Text::Decimal(GetCurrentProcessId()));
-    if (!MoveFileExW(LongPath(to).c_str(), LongPath(away).c_str(), 0)) ThrowWin32Error(refusal, from);
-    if (!MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) {
-        const DWORD error = GetLastError();
-        MoveFileExW(LongPath(away).c_str(), LongPath(to).c_str(), 0);
-        ThrowWin32Error(error, from);
-    }
-    SetFileAttributesW(LongPath(away).c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(LongPath(away).c_str());
+    InOwnFolder(from,
+                [&](HeldFolder& folder, const std::wstring& full) { folder.Move(full, Path::GetFullPath(to), true); });
 }
 
 void CopyFileTo(const std::wstring& from, const std::wstring& to) {

@@ -19,8 +19,12 @@ void InstallRecord::Save(const InstallRecord& record, std::wstring_view installD
     if (installDir.find(L'\0') != std::wstring_view::npos) throw ArgumentException(L"Null character in path.");
     const std::wstring path = PathFor(installDir);
     FileSystem::CreateDirectories(Path::GetDirectoryName(path));
-    std::string bytes = "\xEF\xBB\xBF" + Text::ToUtf8(CoreJson::WriteRecord(record));
+    const std::string bytes = FileBytes(record);
     WriteAllBytes(path, std::as_bytes(std::span(bytes)));
+}
+
+std::string InstallRecord::FileBytes(const InstallRecord& record) {
+    return "\xEF\xBB\xBF" + Text::ToUtf8(CoreJson::WriteRecord(record));
 }
 
 std::optional<InstallRecord> InstallRecord::Load(std::wstring_view installDir) {

@@ -42,6 +42,8 @@ public:
     static std::wstring PathFor(std::wstring_view installDir);
     // Creates the folder and replaces any earlier record; failures reach the caller.
     static void Save(const InstallRecord& record, std::wstring_view installDir);
+    // The bytes Save writes: the record as JSON in UTF-8 after a byte-order mark.
+    static std::string FileBytes(const InstallRecord& record);
     // Absent for a missing file, an input/output error or malformed JSON; access denied reaches
     // the caller.
     static std::optional<InstallRecord> Load(std::wstring_view installDir);

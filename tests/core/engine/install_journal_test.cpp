@@ -116,6 +116,45 @@ TEST(InstallJournalTest, AStepPutsBackWhatItMovedAsideUnlessItCommits) {
     }
 }
 
+// A file that cannot go back when its step fails stays journalled: the undo of the run tries again,
+// and a run that succeeds leaves it under its aside name rather than deleting it.
+TEST(InstallJournalTest, AFileThatCannotGoBackStaysInTheJournal) {
+    for (const bool runFails : {true, false}) {
+        FakeInstallMachine machine = Earlier();
+        InstallJournal journal;
+        machine.Failures[At(L"app.exe.aside")] = std::make_exception_ptr(IOException(L"занят", 32));
+        {
+            InstallJournal::AsideScope step = journal.BeginAsideStep(machine);
+            machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
+            journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
+        }
+        EXPECT_EQ(machine.Content(At(L"app.exe.aside")), "app v1");
+        machine.Failures.clear();
+        if (runFails)
+            journal.Undo(machine);
+        else
+            journal.Discard(machine);
+        EXPECT_EQ(machine.Content(runFails ? At(L"app.exe") : At(L"app.exe.aside")), "app v1") << runFails;
+    }
+}
+
+// The install directory stays held while the run may undo itself, and is let go before the folders
+// made on the way to it (itself among them) are removed.
+TEST(InstallJournalTest, TheInstallFolderIsHeldUntilTheFoldersMadeOnTheWayGo) {
+    FakeInstallMachine machine;
+    InstallJournal journal;
+    for (const std::wstring& made : machine.MakeFolders(Dir)) journal.MadeOnTheWay(made);
+    journal.HoldInstallFolder(machine.HoldFolder(Dir, FileSystem::Protection::Inherited));
+    ASSERT_EQ(machine.Held.size(), 1u);
+    machine.AddFile(At(L"app.exe"), "app");
+    journal.Wrote(At(L"app.exe"));
+    journal.Undo(machine);
+    EXPECT_TRUE(machine.Held.empty());
+    EXPECT_FALSE(machine.DirectoryExists(Dir));
+    EXPECT_EQ(machine.HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallMachine::Key(Dir),
+                                                          L"release " + FakeInstallMachine::Key(Dir)}));
+}
+
 // A file the run wrote and then moved aside (a payload's own uninstaller making way for the copy)
 // is the run's own: undone, it goes under its new name instead of coming back.
 TEST(InstallJournalTest, AFileTheRunWroteAndMovedAsideIsDeletedNotPutBack) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,62 @@ TEST_F(InstallRunTest, AFirstInstallationPutsEveryPartInPlaceAndKeepsNothingAsid
     for (const auto& [path, content] : machine_->Machine.Files)
         EXPECT_EQ(path.find(L".rq-aside-"), std::wstring::npos) << Text::ToUtf8(path);
     EXPECT_EQ(machine_->Waits.size(), 1u);
+}
+
+// A per-machine installation is the administrators': the folders it makes get the programs
+// folder's permissions; in a folder that was there and that standard users may write, so does all
+// it writes. A per-user installation asks for nothing of the kind.
+TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermissions) {
+    using FileSystem::Protection;
+    const std::wstring writable =
+        L"Каталог установки доступен для записи обычным пользователям: устанавливаемые "
+        L"файлы и папки получат права, при которых изменять их могут только администраторы";
+    struct Case {
+        const char* name;
+        bool perMachine;
+        bool folderThere;
+        bool usersMayWrite;
+        // Of the publisher's and install folder made, of a folder and of a file written inside.
+        std::optional<Protection> madeOnTheWay;
+        Protection inside;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"per machine, new folder", true, false, false, Protection::Administrators, Protection::Inherited, false},
+        {"per machine, folder users may write", true, true, true, std::nullopt, Protection::Administrators, true},
+        {"per machine, folder users may not write", true, true, false, std::nullopt, Protection::Inherited, false},
+        {"per user, new folder", false, false, false, Protection::Inherited, Protection::Inherited, false},
+        {"per user, folder users may write", false, true, true, std::nullopt, Protection::Inherited, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_ = NewMachine();
+        if (c.folderThere) machine_->AddFolder(InstallDir);
+        if (c.usersMayWrite) machine_->UserWritable.insert(FakeInstallMachine::Key(InstallDir));
+        InstallEngine engine(machine_);
+        Listen(engine);
+        log_.clear();
+        InstallOptions options = Options();
+        options.PerMachine = c.perMachine;
+        options.StartMenuShortcut = false;
+        options.DesktopShortcut = false;
+        engine.Install(options);
+        const auto protection = [&](const std::wstring& path) {
+            const auto found = machine_->Protections.find(FakeInstallMachine::Key(path));
+            return found == machine_->Protections.end() ? std::nullopt : std::optional<Protection>(found->second);
+        };
+        if (c.madeOnTheWay) {
+            EXPECT_EQ(protection(Publisher), c.madeOnTheWay);
+            EXPECT_EQ(protection(InstallDir), c.madeOnTheWay);
+        }
+        EXPECT_EQ(protection(Installed(L"bin")), c.inside);
+        EXPECT_EQ(protection(Installed(L"app.exe")), c.inside);
+        EXPECT_EQ(protection(Installed(L"uninstall.exe")), c.inside);
+        EXPECT_EQ(Logged(writable), c.logged);
+        // Held while the run could still undo itself, and let go at its end.
+        EXPECT_EQ(machine_->HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallMachine::Key(InstallDir),
+                                                                L"release " + FakeInstallMachine::Key(InstallDir)}));
+    }
 }
 
 TEST_F(InstallRunTest, AnUpdateReplacesTheEarlierFilesKeepsTheEarlierUninstallerAndListsWhatStays) {

@@ -14,13 +14,11 @@ TEST(PathVariableTest, SamePathIgnoresCaseTrailingBackslashesAndSurroundingSpace
         std::wstring b;
         bool same;
     } cases[] = {
-        {L"C:\\Apps\\Tool", L"c:\\apps\\TOOL", true},
-        {L"C:\\Apps\\Tool", L"C:\\Apps\\Tool\\", true},
-        {L"C:\\Apps\\Tool", L"  C:\\Apps\\Tool\\\\ ", true},
-        {L"C:\\", L"C:", true},
-        {L"C:\\Apps", L"C:\\Apps\\Tool", false},
-        {L"C:\\Apps\\Tool", L"C:\\Apps\\Tool2", false},
-        {L"C:\\Приложение", L"c:\\ПРИЛОЖЕНИЕ", true},
+        {L"C:\\Apps\\Tool", L"c:\\apps\\TOOL", true},        {L"C:\\Apps\\Tool", L"C:\\Apps\\Tool\\", true},
+        {L"C:\\Apps\\Tool", L"  C:\\Apps\\Tool\\\\ ", true}, {L"C:\\", L"C:", true},
+        {L"C:\\Apps\\Tool\\.", L"C:\\Apps\\Tool", true},     {L"C:\\Apps\\Tool\\.\\.\\", L"C:\\Apps\\Tool", true},
+        {L"C:\\Apps\\Tool.", L"C:\\Apps\\Tool", false},      {L"C:\\Apps", L"C:\\Apps\\Tool", false},
+        {L"C:\\Apps\\Tool", L"C:\\Apps\\Tool2", false},      {L"C:\\Приложение", L"c:\\ПРИЛОЖЕНИЕ", true},
     };
     for (const auto& c : cases) EXPECT_EQ(PathVariable::SamePath(c.a, c.b), c.same) << c.a << L" | " << c.b;
 }
@@ -71,6 +69,7 @@ TEST(PathVariableTest, RemoveDropsMatchingAndEmptyEntriesAndKeepsTheRestAsStored
         {L"C:\\A;C:\\Tool;C:\\B;c:\\TOOL\\", L"C:\\Tool", L"C:\\A;C:\\B"},
         {L"C:\\A;;C:\\B", L"C:\\Tool", L"C:\\A;C:\\B"},
         {L"C:\\Tool", L"C:\\Tool", L""},
+        {L"C:\\A;C:\\Tool\\.", L"C:\\Tool", L"C:\\A"},
         {L"%HOME%\\bin;C:\\A", L"C:\\Users\\u\\bin", L"C:\\A"},
         {L"%HOME%\\bin;  ;C:\\Tool", L"C:\\Tool", L"%HOME%\\bin;  "},
     };

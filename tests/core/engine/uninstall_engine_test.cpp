@@ -222,6 +222,16 @@ TEST_F(UninstallEngineTest, PathStepIsSkippedOnInputOutputAndEndsTheRunOnASecuri
     EXPECT_TRUE(CallsStartingWith(L"remove-machine-path").empty());
 }
 
+// The install added the folder's full form to PATH; a record that spells it otherwise still has
+// that entry removed.
+TEST_F(UninstallEngineTest, ThePathEntryOfAFolderSpelledWithAFinalDotIsRemoved) {
+    record_.PathEntryAdded = true;
+    record_.InstallDir = Path::Combine(InstallDir, L".");
+    engine_.Uninstall(record_, true);
+    EXPECT_EQ(CallsStartingWith(L"remove-user-path"), std::vector<std::wstring>{InstallDir});
+    EXPECT_TRUE(Logged(L"Каталог удалён из PATH"));
+}
+
 // The record lies in a folder its user can write; the hive whose entry lists the folder decides
 // whose entry and PATH the run removes.
 TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {
@@ -387,6 +397,43 @@ TEST_F(UninstallEngineTest, NothingIsRemovedThroughALinkedFolder) {
     EXPECT_TRUE(Logged(L"Пропущено (data\\deep): " + reason));
     EXPECT_TRUE(Logged(L"Пропущено (служебные данные): " + reason));
     EXPECT_TRUE(Logged(L"Пропущено (пользовательские данные): " + reason));
+}
+
+// A standard user may swap a folder of the installation for a link while the uninstall runs: what
+// was no link at one removal is asked again at the next, at the moment it acts.
+TEST_F(UninstallEngineTest, AFolderSwappedForALinkDuringTheRunIsRefusedAtTheNextRemoval) {
+    record_.Files = {L"data\\one.txt", L"data\\two.txt", L"data\\deep\\three.txt"};
+    record_.Directories = {L"data\\deep", L"data"};
+    system_->Before[Under(L"data\\one.txt")] = [&] { system_->LinkedDirectories.insert(Under(L"data")); };
+
+    engine_.Uninstall(record_, true);
+
+    EXPECT_EQ(CallsStartingWith(L"delete-file"), std::vector<std::wstring>{Under(L"data\\one.txt")});
+    // The link itself is left to the file layer, which leaves a link alone.
+    EXPECT_EQ(CallsStartingWith(L"delete-empty-dir"), std::vector<std::wstring>{Under(L"data")});
+    const std::wstring reason = L"Путь проходит через ссылку на другую папку.";
+    EXPECT_TRUE(Logged(L"Пропущено (data\\two.txt): " + reason));
+    EXPECT_TRUE(Logged(L"Пропущено (data\\deep\\three.txt): " + reason));
+    EXPECT_TRUE(Logged(L"Пропущено (data\\deep): " + reason));
+}
+
+// The removals inside the installation stay inside it while the folder is held; the holds end with
+// the run, so that the clean-up after it can remove the folder.
+TEST_F(UninstallEngineTest, TheInstallationFolderIsHeldForTheWholeRun) {
+    record_.Files = {L"app.exe"};
+    record_.Shortcuts = {Path::Combine(Desktop, L"Fake App.lnk")};
+    engine_.Uninstall(record_, true);
+    ASSERT_FALSE(system_->HoldLog.empty());
+    EXPECT_EQ(system_->HoldLog.front(), L"hold " + InstallDir);
+    EXPECT_EQ(system_->HoldLog.back(), L"release " + InstallDir);
+    EXPECT_NE(std::find(system_->HoldLog.begin(), system_->HoldLog.end(), L"hold " + Desktop), system_->HoldLog.end());
+    EXPECT_TRUE(system_->Held.empty());
+
+    // A folder that is itself a link is no installation to remove anything from.
+    system_->Calls.clear();
+    system_->LinkedDirectories.insert(InstallDir);
+    EXPECT_THROW(engine_.Uninstall(record_, true), IOException);
+    EXPECT_TRUE(system_->Calls.empty());
 }
 
 TEST_F(UninstallEngineTest, OnlyFullShortcutPathsEndingInLnkAreDeleted) {

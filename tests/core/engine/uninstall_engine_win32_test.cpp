@@ -264,7 +264,6 @@ public:
     std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override {
         return machine_->ReadRecord(folder);
     }
-    bool IsLinkedDirectory(const std::wstring& p) override { return machine_->IsLinkedDirectory(p); }
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
         return machine_->IsSameDirectory(a, b);
     }

@@ -4,13 +4,18 @@
 // InstallSystem and UninstallSystem each add what only their engine asks. Failures are the
 // exception kinds of core/common/errors.h (access denied as UnauthorizedAccessException).
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/common/cancellation.h"
+#include "core/common/file_objects.h"
 #include "core/common/file_system.h"
+#include "core/common/held_folder.h"
 
 namespace Ravenquill::Core {
+
+using FileSystem::FolderHold;
 
 class EngineMachine {
 public:
@@ -19,6 +24,16 @@ public:
     // The running program's file (Host().ExecutablePath()); empty when it is unknown.
     virtual std::wstring ExecutablePath() = 0;
     virtual bool DirectoryExists(const std::wstring& path) = 0;
+
+    // Holds the folder (a full path, itself no link: one that is fails with an IOException) until
+    // the hold ends. Meanwhile every removal, move and write below at a path inside it opens its
+    // target without following a link, checks on that handle that it lies at that very path inside
+    // the folder, and acts through the handle; a link at any level below the folder refuses the
+    // change with an IOException ("Путь проходит через ссылку на другую папку."). What the machine
+    // makes inside gets `madeInside`. A path inside no held folder is changed through its own
+    // folder, its last level never followed.
+    virtual std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection madeInside) = 0;
+
     // Clears the attributes and deletes the file; a missing file does nothing, while a missing
     // folder on the way is an input/output failure. A link is deleted as a link.
     virtual void DeleteFileIfExists(const std::wstring& path) = 0;

@@ -12,6 +12,7 @@ class NoMachineOf : public Seam {
 public:
     std::wstring ExecutablePath() override { return {}; }
     bool DirectoryExists(const std::wstring&) override { return false; }
+    std::unique_ptr<FolderHold> HoldFolder(const std::wstring&, FileSystem::Protection) override { Unsupported(); }
     void DeleteFileIfExists(const std::wstring&) override { Unsupported(); }
     void DeleteDirectoryIfEmpty(const std::wstring&) override { Unsupported(); }
     void DeleteTree(const std::wstring&) override { Unsupported(); }

@@ -16,28 +16,21 @@ void InstallJournal::Wrote(const std::wstring& path) {
 
 bool InstallJournal::WroteFile(const std::wstring& path) const { return writtenKeys_.contains(Text::ToUpper(path)); }
 
-namespace {
-
-// One step of a clean-up: whatever it fails with, the clean-up goes on with the next.
-template <class Step>
-void UndoStep(Step&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 void InstallJournal::MovedAsideTo(const std::wstring& original, const std::wstring& aside, bool keepOnSuccess) {
     movedAside_.push_back(MovedAside{original, aside, keepOnSuccess, WroteFile(original)});
 }
 
 void InstallJournal::RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept {
-    while (movedAside_.size() > kept) {
-        const MovedAside moved = movedAside_.back();
-        movedAside_.pop_back();
-        UndoStep([&] { system.MoveFileReplacing(moved.Aside, moved.Original); });
+    for (std::size_t i = movedAside_.size(); i > kept; --i) {
+        MovedAside& moved = movedAside_[i - 1];
+        try {
+            system.MoveFileReplacing(moved.Aside, moved.Original);
+        } catch (...) {
+            // Still aside: the undo tries again, and a run that succeeds leaves it there.
+            moved.KeepOnSuccess = true;
+            continue;
+        }
+        movedAside_.erase(movedAside_.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
 }
 
@@ -67,38 +60,41 @@ void InstallJournal::AddedPathEntry(const std::wstring& dir, bool machine) { pat
 void InstallJournal::Undo(InstallSystem& system) {
     // Only what this run made: the record may also list what the earlier installation left here.
     for (const std::wstring& link : shortcuts_)
-        if (!RestoredByMove(link)) UndoStep([&] { system.DeleteFileIfExists(link); });
+        if (!RestoredByMove(link)) RunIgnoringFailure([&] { system.DeleteFileIfExists(link); });
     for (const std::wstring& file : written_)
-        if (!RestoredByMove(file)) UndoStep([&] { system.DeleteFileIfExists(file); });
+        if (!RestoredByMove(file)) RunIgnoringFailure([&] { system.DeleteFileIfExists(file); });
     // Newest first, so a file moved twice ends where it began.
     for (auto moved = movedAside_.rbegin(); moved != movedAside_.rend(); ++moved) {
         if (moved->WrittenByRun)
-            UndoStep([&] { system.DeleteFileIfExists(moved->Aside); });
+            RunIgnoringFailure([&] { system.DeleteFileIfExists(moved->Aside); });
         else
-            UndoStep([&] { system.MoveFileReplacing(moved->Aside, moved->Original); });
+            RunIgnoringFailure([&] { system.MoveFileReplacing(moved->Aside, moved->Original); });
     }
     movedAside_.clear();
     for (const std::wstring& folder : InstallRules::RemovalOrder(madeInside_))
-        UndoStep([&] { system.DeleteDirectoryIfEmpty(folder); });
-    if (missingRecordFolder_) UndoStep([&] { system.DeleteTree(*missingRecordFolder_); });
+        RunIgnoringFailure([&] { system.DeleteDirectoryIfEmpty(folder); });
+    if (missingRecordFolder_) RunIgnoringFailure([&] { system.DeleteTree(*missingRecordFolder_); });
     if (entry_) {
-        UndoStep([&] {
+        RunIgnoringFailure([&] {
             if (entry_->Earlier)
                 system.RestoreUninstallEntry(entry_->ProductId, entry_->Machine, *entry_->Earlier);
             else
                 system.DeleteUninstallEntry(entry_->ProductId, entry_->Machine);
         });
     }
-    if (pathEntry_) UndoStep([&] { system.RemovePathEntry(pathEntry_->Dir, pathEntry_->Machine); });
-    if (startMenuFolder_) UndoStep([&] { system.DeleteDirectoryIfEmpty(*startMenuFolder_); });
+    if (pathEntry_) RunIgnoringFailure([&] { system.RemovePathEntry(pathEntry_->Dir, pathEntry_->Machine); });
+    if (startMenuFolder_) RunIgnoringFailure([&] { system.DeleteDirectoryIfEmpty(*startMenuFolder_); });
+    // The install directory itself may be among them: no longer held, it can go.
+    hold_.reset();
     for (auto it = madeOnTheWay_.rbegin(); it != madeOnTheWay_.rend(); ++it)
-        UndoStep([&] { system.DeleteDirectoryIfEmpty(*it); });
+        RunIgnoringFailure([&] { system.DeleteDirectoryIfEmpty(*it); });
 }
 
 void InstallJournal::Discard(InstallSystem& system) {
     for (const MovedAside& moved : movedAside_)
         if (!moved.KeepOnSuccess) TryBestEffort([&] { system.DeleteFileIfExists(moved.Aside); });
     movedAside_.clear();
+    hold_.reset();
 }
 
 }  // namespace Ravenquill::Core

@@ -4,6 +4,7 @@
 // made. A failed or cancelled run undoes itself from here through the machine it ran on; a run
 // that succeeded discards what it kept aside. Portable: tested natively over a stand-in machine.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -79,6 +80,11 @@ public:
     // This run appended the directory to PATH; undone by removing it.
     void AddedPathEntry(const std::wstring& dir, bool machine);
 
+    // Keeps the install directory held while the run may still undo itself: every change inside
+    // it then stays there (EngineMachine::HoldFolder). Released before the folders made on the way
+    // to it are removed, and once the run is discarded.
+    void HoldInstallFolder(std::unique_ptr<FolderHold> hold) noexcept { hold_ = std::move(hold); }
+
     // Undoes everything in the journal and puts the files moved aside back. Never throws: a step
     // that fails in any way is left undone and the rest goes on, since a clean-up that stops
     // half-way would leave the machine neither as it was nor installed.
@@ -88,9 +94,11 @@ public:
 
 private:
     // Puts the files moved aside after the first `kept` back, newest first, replacing what this
-    // run wrote there. Best effort like Undo: a file that cannot go back does not keep the others.
+    // run wrote there. Best effort like Undo: a file that cannot go back does not keep the others,
+    // and stays in the journal (kept on success) so that it is neither lost nor deleted.
     void RestoreMovedAside(InstallSystem& system, std::size_t kept) noexcept;
 
+    std::unique_ptr<FolderHold> hold_;
     std::vector<std::wstring> written_;
     // The same paths upper-cased: an update of many files asks once per entry.
     std::unordered_set<std::wstring> writtenKeys_;

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 
 #include "core/common/best_effort.h"
 #include "core/common/path.h"
+#include "core/common/random_name.h"
 #include "core/common/text.h"
 #include "core/payload/payload_names.h"
 #include "install_rules.h"
@@ -18,13 +18,7 @@
 namespace Ravenquill::Core {
 namespace {
 
-std::wstring NewAsideSuffix() {
-    std::random_device random;
-    static constexpr wchar_t Digits[] = L"0123456789abcdef";
-    std::wstring suffix = L".rq-aside-";
-    for (int i = 0; i < 12; ++i) suffix += Digits[random() % 16];
-    return suffix;
-}
+std::wstring NewAsideSuffix() { return L".rq-aside-" + RandomHexDigits(12); }
 
 }  // namespace
 
@@ -92,12 +86,28 @@ InstallRecord InstallRun::Execute() {
         EnterStep(InstallSteps::Directory);
         // Each folder is journalled as soon as it exists, so that a deeper level that cannot be
         // made (a name too long) still has the ones made above it taken away.
-        system_.CreateDirectories(installDir_, [&](const std::wstring& made) {
+        // A per-machine installation is the administrators': what it makes gets the programs
+        // folder's permissions, not those of a parent that standard users may write.
+        const FileSystem::Protection protection =
+            options_.PerMachine ? FileSystem::Protection::Administrators : FileSystem::Protection::Inherited;
+        bool madeInstallDir = false;
+        system_.CreateDirectories(installDir_, protection, [&](const std::wstring& made) {
             journal_.MadeOnTheWay(made);
             // Made on the way to the install directory (a publisher's folder): the uninstall takes
             // it too once it is empty, as nothing else on the machine put it there.
-            if (!Path::SameFullPath(made, installDir_)) record_.ParentDirectories.push_back(made);
+            if (!Path::SameFullPath(made, installDir_))
+                record_.ParentDirectories.push_back(made);
+            else
+                madeInstallDir = true;
         });
+        FileSystem::Protection madeInside = FileSystem::Protection::Inherited;
+        if (options_.PerMachine && !madeInstallDir && system_.StandardUsersMayWrite(installDir_)) {
+            engine_.WriteLog(
+                L"Каталог установки доступен для записи обычным пользователям: устанавливаемые файлы и "
+                L"папки получат права, при которых изменять их могут только администраторы");
+            madeInside = FileSystem::Protection::Administrators;
+        }
+        journal_.HoldInstallFolder(system_.HoldFolder(installDir_, madeInside));
         InstallEntries(*source, entries);
 
         engine_.Report(0.90, L"Регистрация приложения");
@@ -195,7 +205,8 @@ void InstallRun::EnsureDirectory(const std::wstring& directory) {
         return;
     }
     // Every folder made on the way is listed, so that clean-up and uninstall leave none behind.
-    system_.CreateDirectories(directory, [&](const std::wstring& made) {
+    // Inside the held install directory the folders get its protection.
+    system_.CreateDirectories(directory, FileSystem::Protection::Inherited, [&](const std::wstring& made) {
         const std::optional<std::wstring> relative = InstallRules::RelativeInside(made, installDir_);
         if (!relative || relative->starts_with(L"..")) return;
         if (std::find(record_.Directories.begin(), record_.Directories.end(), *relative) == record_.Directories.end()) {

@@ -25,7 +25,8 @@
 
 namespace Ravenquill::Core {
 
-// A file being written: created or truncated, shared with nobody (FileSystem::FileWriter).
+// A file being written: created or emptied, shared with nobody (a FileSystem::FileObject opened
+// through the held folders).
 class InstallFile {
 public:
     virtual ~InstallFile() = default;
@@ -47,7 +48,11 @@ public:
     virtual bool FileExists(const std::wstring& path) = 0;
     // Creates the directory and its missing parents, outermost first, handing each one made to
     // `made` as soon as it exists: a level that fails leaves those above it known to the caller.
-    virtual void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) = 0;
+    // A folder made inside a held one gets the hold's protection, any other `protection`.
+    virtual void CreateDirectories(const std::wstring& path, FileSystem::Protection protection,
+                                   const std::function<void(const std::wstring&)>& made) = 0;
+    // Whether standard users may add, change or delete what is in the existing folder.
+    virtual bool StandardUsersMayWrite(const std::wstring& folder) = 0;
     // The names of the files directly in the folder that match the pattern ("*.exe").
     virtual std::vector<std::wstring> ListFiles(const std::wstring& directory, const std::wstring& pattern) = 0;
     // The file created only where no file or folder of that name is; none when one is.

@@ -10,9 +10,11 @@ public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return nullptr; }
     std::unique_ptr<ReadStream> OpenUninstallerImage() override { return nullptr; }
     bool FileExists(const std::wstring&) override { return false; }
-    void CreateDirectories(const std::wstring&, const std::function<void(const std::wstring&)>&) override {
+    void CreateDirectories(const std::wstring&, FileSystem::Protection,
+                           const std::function<void(const std::wstring&)>&) override {
         Unsupported();
     }
+    bool StandardUsersMayWrite(const std::wstring&) override { return false; }
     std::vector<std::wstring> ListFiles(const std::wstring&, const std::wstring&) override { return {}; }
     std::unique_ptr<InstallFile> CreateNewFile(const std::wstring&) override { Unsupported(); }
     std::unique_ptr<InstallFile> ReplaceFile(const std::wstring&) override { Unsupported(); }

@@ -20,7 +20,7 @@
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "core/common/write_all_win32.h"
-#include "core/engine/platform/admin_only_security_win32.h"
+#include "core/common/admin_only_security_win32.h"
 #include "core/engine/platform/elevation.h"
 #include "self_delete_win32.h"
 #include "uninstall_rules.h"

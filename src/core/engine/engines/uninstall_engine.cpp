@@ -1,12 +1,13 @@
 #include "uninstall_engine.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 
 #include "core/common/async.h"
 #include "core/common/best_effort.h"
 #include "core/common/errors.h"
+#include "core/common/held_folder.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/uninstall_registry.h"
@@ -17,7 +18,6 @@ namespace Ravenquill::Core {
 namespace {
 
 constexpr wchar_t OutsideInstallDir[] = L"Путь ведёт за пределы каталога установки.";
-constexpr wchar_t ThroughLink[] = L"Путь проходит через ссылку на другую папку.";
 constexpr wchar_t NotAShortcut[] = L"Путь не является полным путём к файлу ярлыка (.lnk).";
 constexpr wchar_t NotAFullPath[] = L"Путь не является полным путём.";
 constexpr wchar_t NoProductId[] = L"Идентификатор продукта в записи об установке недопустим.";
@@ -124,8 +124,8 @@ private:
     // The desktop and Start-menu programs folders of this installation's scope: the only places
     // where its links and Start-menu folder may be. None where the system has no such folder.
     std::optional<std::wstring> ScopeFolder(FileSystem::KnownFolder perUser, FileSystem::KnownFolder perMachine);
-    // The full form of a recorded absolute path when it lies strictly inside the folder and no
-    // folder on the way is a link; none otherwise.
+    // The full form of a recorded absolute path when it lies strictly inside the folder; none
+    // otherwise. (The machine refuses a link on the way when it removes it.)
     std::optional<std::wstring> InsideScopeFolder(const std::optional<std::wstring>& folder, const std::wstring& path);
     void RemoveShortcuts();
     void RemoveStartMenuFolder();
@@ -169,10 +169,9 @@ private:
         engine_.WriteLog(L"Пропущено (" + label + L"): " + message);
     }
 
-    // True when a folder between the base folder (the install directory unless given) and the
-    // path is a junction or a link, so the path names something outside it.
-    bool PassesThroughLink(const std::wstring& fullPath) { return PassesThroughLink(installDir_, fullPath); }
-    bool PassesThroughLink(const std::wstring& base, const std::wstring& fullPath);
+    // Holds the folder for the removals inside it (EngineMachine::HoldFolder); none when it is not
+    // there. A folder that is itself a link is logged under the label and not held.
+    std::unique_ptr<FolderHold> Hold(const std::optional<std::wstring>& folder, const std::wstring& label);
 
     UninstallEngine& engine_;
     UninstallSystem& system_;
@@ -185,7 +184,6 @@ private:
     bool perMachine_ = false;
     // Whose the entry of that scope is: only one that names this folder is removed.
     EntryOwner entryOwner_ = EntryOwner::NoEntry;
-    std::unordered_map<std::wstring, bool> linkedFolders_;
 };
 
 void UninstallEngine::Run::Execute(bool keepUserData) {
@@ -199,6 +197,14 @@ void UninstallEngine::Run::Execute(bool keepUserData) {
     installDir_ = std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(record_.InstallDir)));
     perMachine_ = ScopeOfThisInstallation();
     engine_.Report(0.02, L"Подготовка", record_.InstallDir);
+    // Every removal inside acts only on what lies at its path there, no link followed, while the
+    // folder cannot be renamed. A folder that is itself a link is no installation to remove from.
+    std::unique_ptr<FolderHold> held;
+    try {
+        held = system_.HoldFolder(installDir_, FileSystem::Protection::Inherited);
+    } catch (const DirectoryNotFoundException&) {
+        // Nothing is left inside to remove; the entries and the user's data still go.
+    }
 
     engine_.Report(0.10, L"Удаление ярлыков");
     RemoveShortcuts();
@@ -232,6 +238,8 @@ void UninstallEngine::Run::RemoveShortcuts() {
         ScopeFolder(FileSystem::KnownFolder::Desktop, FileSystem::KnownFolder::PublicDesktop);
     const std::optional<std::wstring> programs =
         ScopeFolder(FileSystem::KnownFolder::Programs, FileSystem::KnownFolder::CommonPrograms);
+    const std::unique_ptr<FolderHold> heldDesktop = Hold(desktop, L"папка рабочего стола");
+    const std::unique_ptr<FolderHold> heldPrograms = Hold(programs, L"папка меню «Пуск»");
     for (const std::wstring& shortcut : record_.Shortcuts) {
         ThrowIfCancellationRequested(token_);
         const std::wstring label = L"ярлык " + std::wstring(Path::GetFileName(shortcut));
@@ -257,12 +265,14 @@ void UninstallEngine::Run::RemoveStartMenuFolder() {
         Skip(label, NotAFullPath);
         return;
     }
-    const std::optional<std::wstring> inside = InsideScopeFolder(
-        ScopeFolder(FileSystem::KnownFolder::Programs, FileSystem::KnownFolder::CommonPrograms), folder);
+    const std::optional<std::wstring> programs =
+        ScopeFolder(FileSystem::KnownFolder::Programs, FileSystem::KnownFolder::CommonPrograms);
+    const std::optional<std::wstring> inside = InsideScopeFolder(programs, folder);
     if (!inside) {
         Skip(label, OutsideStartMenu);
         return;
     }
+    const std::unique_ptr<FolderHold> held = Hold(programs, label);
     RunOrSkip([&] { system_.DeleteDirectoryIfEmpty(*inside); }, label);
 }
 
@@ -287,8 +297,24 @@ std::optional<std::wstring> UninstallEngine::Run::InsideScopeFolder(const std::o
     } catch (const ArgumentException&) {
         return std::nullopt;
     }
-    if (!InstallRules::IsInside(full, *folder) || PassesThroughLink(*folder, full)) return std::nullopt;
+    if (!InstallRules::IsInside(full, *folder)) return std::nullopt;
     return full;
+}
+
+std::unique_ptr<FolderHold> UninstallEngine::Run::Hold(const std::optional<std::wstring>& folder,
+                                                       const std::wstring& label) {
+    if (!folder) return nullptr;
+    std::unique_ptr<FolderHold> held;
+    RunOrSkip(
+        [&] {
+            try {
+                held = system_.HoldFolder(*folder, FileSystem::Protection::Inherited);
+            } catch (const DirectoryNotFoundException&) {
+                // No folder: no link in it to remove either.
+            }
+        },
+        label);
+    return held;
 }
 
 void UninstallEngine::Run::RemoveFiles() {
@@ -302,8 +328,6 @@ void UninstallEngine::Run::RemoveFiles() {
             Skip(relative, OutsideInstallDir);
         } else if (Text::EqualsIgnoreCase(*full, running)) {
             // The running uninstaller stays; its self-deletion takes it once it has ended (self_delete.h).
-        } else if (PassesThroughLink(*full)) {
-            Skip(relative, ThroughLink);
         } else {
             RunOrSkip([&] { DeleteRecordedFile(*full); }, relative);
         }
@@ -321,8 +345,6 @@ void UninstallEngine::Run::RemoveDirectories() {
         const std::optional<std::wstring> full = UninstallRules::ResolveInside(installDir_, relative);
         if (!full) {
             Skip(relative, OutsideInstallDir);
-        } else if (PassesThroughLink(*full)) {
-            Skip(relative, ThroughLink);
         } else {
             RunOrSkip([&] { system_.DeleteDirectoryIfEmpty(*full); }, relative);
         }
@@ -357,7 +379,9 @@ UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine
 
 void UninstallEngine::Run::RemovePathEntry() {
     if (!record_.PathEntryAdded) return;
-    if (RunOrSkip([&] { system_.RemovePathEntry(record_.InstallDir, perMachine_); }, L"запись в PATH")) {
+    // The full form: the install added it so, and a record spelling it otherwise ("C:\App\.") still
+    // names this folder.
+    if (RunOrSkip([&] { system_.RemovePathEntry(installDir_, perMachine_); }, L"запись в PATH")) {
         engine_.WriteLog(L"Каталог удалён из PATH");
     }
 }
@@ -388,10 +412,7 @@ void UninstallEngine::Run::RemoveRecordFolder() {
     const std::wstring folder = Path::Combine(installDir_, L".ravenquill");
     const std::wstring label = L"служебные данные";
     if (!system_.DirectoryExists(folder)) return;
-    if (system_.IsLinkedDirectory(folder)) {
-        Skip(label, ThroughLink);
-        return;
-    }
+    // A link in the folder's place is refused by the removal itself, at the moment it acts.
     RunNeedingRights([&] { system_.DeleteTree(folder); }, label, NoRightsForRecord);
 }
 
@@ -413,20 +434,7 @@ void UninstallEngine::Run::RemoveUserData() {
     if (!roaming || roaming->empty()) return;
     const std::wstring folder = Path::Combine(*roaming, ownProductName_);
     if (!system_.DirectoryExists(folder)) return;
-    if (system_.IsLinkedDirectory(folder)) {
-        Skip(label, ThroughLink);
-        return;
-    }
     RunOrSkip([&] { system_.DeleteTree(folder); }, label);
-}
-
-bool UninstallEngine::Run::PassesThroughLink(const std::wstring& base, const std::wstring& fullPath) {
-    for (const std::wstring& folder : UninstallRules::FoldersBetween(base, fullPath)) {
-        auto [known, inserted] = linkedFolders_.try_emplace(folder, false);
-        if (inserted) known->second = system_.IsLinkedDirectory(folder);
-        if (known->second) return true;
-    }
-    return false;
 }
 
 UninstallEngine::UninstallEngine(const InstallManifest& running) : UninstallEngine(running, MachineUninstallSystem()) {}

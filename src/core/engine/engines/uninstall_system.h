@@ -17,8 +17,6 @@ public:
     // The installation's record in the folder (InstallRecord::Read): none when there is none; a
     // record that is there but cannot be read fails with the platform's error.
     virtual std::optional<InstallRecord> ReadRecord(const std::wstring& folder) = 0;
-    // True for a directory that is a junction or a symbolic link.
-    virtual bool IsLinkedDirectory(const std::wstring& path) = 0;
     // True when both paths name one existing folder, however differently they spell it (a short
     // name, another route to the same volume).
     virtual bool IsSameDirectory(const std::wstring& a, const std::wstring& b) = 0;

@@ -8,7 +8,6 @@ namespace {
 class NoMachine final : public NoMachineOf<UninstallSystem> {
 public:
     std::optional<InstallRecord> ReadRecord(const std::wstring&) override { return std::nullopt; }
-    bool IsLinkedDirectory(const std::wstring&) override { return false; }
     bool IsSameDirectory(const std::wstring&, const std::wstring&) override { return false; }
     bool UninstallEntryExists(const std::wstring&, bool) override { return false; }
     std::optional<std::wstring> FindInstalledLocation(const std::wstring&) override { return std::nullopt; }

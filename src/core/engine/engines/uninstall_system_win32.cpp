@@ -31,7 +31,6 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> FolderIdentity(const std::wstring
 class MachineSystem final : public MachineOf<UninstallSystem> {
 public:
     std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override { return InstallRecord::Read(folder); }
-    bool IsLinkedDirectory(const std::wstring& path) override { return FileSystem::IsLinkedDirectory(path); }
 
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
         const auto first = FolderIdentity(a);

@@ -9,8 +9,12 @@ namespace {
 
 std::wstring_view Normalised(std::wstring_view path) {
     path = Text::Trim(path);
-    while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
-    return path;
+    // "C:\App\." names C:\App, as does "C:\App\.\": the system resolves a final "." step away.
+    for (;;) {
+        while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+        if (!path.ends_with(L"\\.")) return path;
+        path.remove_suffix(2);
+    }
 }
 
 std::vector<std::wstring> NonEmptyEntries(std::wstring_view value) {

@@ -10,7 +10,8 @@
 
 namespace Ravenquill::Core::PathVariable {
 
-// Trimmed of white space and then of trailing '\', the two match ordinally ignoring case.
+// Trimmed of white space and then of trailing '\' and "\." steps, the two match ordinally ignoring
+// case.
 bool SamePath(std::wstring_view a, std::wstring_view b);
 // Whether a non-empty ';'-separated entry of pathValue is SamePath to dir.
 bool Contains(std::wstring_view pathValue, std::wstring_view dir);

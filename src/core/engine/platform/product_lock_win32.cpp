@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "admin_only_security_win32.h"
+#include "core/common/admin_only_security_win32.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "elevation.h"

@@ -72,6 +72,13 @@ public:
     // Thrown when that file is opened for reading (a damaged or vanished medium).
     std::map<std::wstring, std::exception_ptr> ReadFailures;
     std::vector<std::chrono::nanoseconds> Waits;
+    // Existing folders that standard users may write.
+    std::set<std::wstring> UserWritable;
+    // The protection each folder and file was made with (by key), and the folders held now.
+    std::map<std::wstring, FileSystem::Protection> Protections;
+    std::vector<std::pair<std::wstring, FileSystem::Protection>> Held;
+    // "hold X" and "release X" in order.
+    std::vector<std::wstring> HoldLog;
 
     static std::wstring Key(std::wstring path) {
         std::replace_if(path.begin(), path.end(), Path::IsSeparator, Path::Separator);
@@ -103,7 +110,15 @@ public:
     bool FileExists(const std::wstring& path) override { return Machine.Files.contains(Key(path)); }
     bool DirectoryExists(const std::wstring& path) override { return Machine.Directories.contains(Key(path)); }
 
-    void CreateDirectories(const std::wstring& path, const std::function<void(const std::wstring&)>& made) override {
+    std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection madeInside) override {
+        if (!DirectoryExists(folder))
+            throw DirectoryNotFoundException(L"Системе не удается найти указанный путь. : " + folder, 3);
+        return std::make_unique<Holding>(*this, Key(folder), madeInside);
+    }
+    bool StandardUsersMayWrite(const std::wstring& folder) override { return UserWritable.contains(Key(folder)); }
+
+    void CreateDirectories(const std::wstring& path, FileSystem::Protection protection,
+                           const std::function<void(const std::wstring&)>& made) override {
         std::vector<std::wstring> missing;
         for (std::wstring folder = Key(path); !folder.empty() && !Machine.Directories.contains(folder);
              folder = Path::GetDirectoryName(folder)) {
@@ -113,13 +128,15 @@ public:
         for (const std::wstring& folder : missing) {
             Fail(folder);
             Machine.Directories.insert(folder);
+            Protections[folder] = MadeInside(folder).value_or(protection);
             made(folder);
         }
     }
     // The folders made, outermost first.
     std::vector<std::wstring> MakeFolders(const std::wstring& path) {
         std::vector<std::wstring> made;
-        CreateDirectories(path, [&](const std::wstring& folder) { made.push_back(folder); });
+        CreateDirectories(path, FileSystem::Protection::Inherited,
+                          [&](const std::wstring& folder) { made.push_back(folder); });
         return made;
     }
 
@@ -142,6 +159,9 @@ public:
         ThrowIfMissingFolder(key);
         if (DirectoryExists(key)) throw UnauthorizedAccessException(L"Отказано в доступе. : " + key);
         ThrowIfInUse(key);
+        // A file made new gets the protection asked for where it is made.
+        if (!Machine.Files.contains(key))
+            Protections[key] = MadeInside(key).value_or(FileSystem::Protection::Inherited);
         Machine.Files[key].clear();
         return std::make_unique<File>(*this, key);
     }
@@ -277,6 +297,35 @@ public:
     }
 
 private:
+    class Holding final : public FolderHold {
+    public:
+        Holding(FakeInstallMachine& machine, std::wstring folder, FileSystem::Protection madeInside)
+            : machine_(machine), folder_(std::move(folder)) {
+            machine_.Held.emplace_back(folder_, madeInside);
+            machine_.HoldLog.push_back(L"hold " + folder_);
+        }
+        ~Holding() override {
+            std::erase_if(machine_.Held, [&](const auto& held) { return held.first == folder_; });
+            machine_.HoldLog.push_back(L"release " + folder_);
+        }
+
+    private:
+        FakeInstallMachine& machine_;
+        std::wstring folder_;
+    };
+
+    // The protection of the innermost held folder around the path, if any.
+    std::optional<FileSystem::Protection> MadeInside(const std::wstring& key) const {
+        std::optional<FileSystem::Protection> found;
+        std::size_t length = 0;
+        for (const auto& [folder, protection] : Held)
+            if (Under(key, folder) && folder.size() >= length) {
+                found = protection;
+                length = folder.size();
+            }
+        return found;
+    }
+
     class File final : public InstallFile {
     public:
         File(FakeInstallMachine& machine, std::wstring key) : machine_(machine), key_(std::move(key)) {}

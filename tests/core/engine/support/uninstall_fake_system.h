@@ -1,15 +1,21 @@
 #pragma once
 // A stand-in for the machine under the uninstall engine: it records each removal it is asked for,
 // answers from a small picture of folders, links and registry entries, and fails where told to.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
+#include "core/common/held_folder.h"
+#include "core/common/path.h"
+#include "core/engine/engines/uninstall_rules.h"
 #include "core/engine/engines/uninstall_system.h"
 
 namespace Ravenquill::Core::Testing {
@@ -24,7 +30,12 @@ public:
     std::map<std::wstring, InstallRecord> Records;
     std::map<std::wstring, std::exception_ptr> RecordFailures;
     std::set<std::wstring> ExistingDirectories;
+    // Folders that are junctions or links at the moment: a removal is refused when one lies between
+    // the folder held around it (else its own folder) and its target, as the machine refuses it.
     std::set<std::wstring> LinkedDirectories;
+    // The folders held at the moment, and "hold X" and "release X" in order.
+    std::vector<std::wstring> Held;
+    std::vector<std::wstring> HoldLog;
     // Thrown by the call on that path (or product id, or PATH directory).
     std::map<std::wstring, std::exception_ptr> Failures;
     // Run before the call on that path, for cancelling mid-run.
@@ -48,11 +59,24 @@ public:
         if (auto record = Records.find(folder); record != Records.end()) return record->second;
         return std::nullopt;
     }
-    void DeleteFileIfExists(const std::wstring& path) override { Call(L"delete-file", path); }
-    void DeleteDirectoryIfEmpty(const std::wstring& path) override { Call(L"delete-empty-dir", path); }
-    void DeleteTree(const std::wstring& path) override { Call(L"delete-tree", path); }
+    std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection) override {
+        HoldLog.push_back(L"hold " + folder);
+        if (LinkedDirectories.contains(folder)) ThrowThroughLink();
+        return std::make_unique<Holding>(*this, folder);
+    }
+    void DeleteFileIfExists(const std::wstring& path) override {
+        ThrowIfThroughLink(path, false);
+        Call(L"delete-file", path);
+    }
+    void DeleteDirectoryIfEmpty(const std::wstring& path) override {
+        ThrowIfThroughLink(path, false);
+        Call(L"delete-empty-dir", path);
+    }
+    void DeleteTree(const std::wstring& path) override {
+        ThrowIfThroughLink(path, true);
+        Call(L"delete-tree", path);
+    }
     bool DirectoryExists(const std::wstring& path) override { return ExistingDirectories.contains(path); }
-    bool IsLinkedDirectory(const std::wstring& path) override { return LinkedDirectories.contains(path); }
     // Pairs of spellings that name one folder.
     std::set<std::pair<std::wstring, std::wstring>> SameDirectories;
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
@@ -86,6 +110,35 @@ public:
 
 private:
     std::set<bool> deleted_;
+
+    class Holding final : public FolderHold {
+    public:
+        Holding(FakeUninstallSystem& system, std::wstring folder) : system_(system), folder_(std::move(folder)) {
+            system_.Held.push_back(folder_);
+        }
+        ~Holding() override {
+            system_.Held.erase(std::find(system_.Held.begin(), system_.Held.end(), folder_));
+            system_.HoldLog.push_back(L"release " + folder_);
+        }
+
+    private:
+        FakeUninstallSystem& system_;
+        std::wstring folder_;
+    };
+
+    [[noreturn]] static void ThrowThroughLink() { throw IOException(FileSystem::ThroughLinkMessage); }
+    // Asked at each removal, as the machine asks on the handle it acts through.
+    void ThrowIfThroughLink(const std::wstring& path, bool itselfToo) {
+        std::wstring base;
+        for (const std::wstring& held : Held)
+            if (path.size() > held.size() + 1 && path.starts_with(held) && Path::IsSeparator(path[held.size()]) &&
+                held.size() > base.size())
+                base = held;
+        if (base.empty()) base = Path::GetDirectoryName(path);
+        for (const std::wstring& folder : UninstallRules::FoldersBetween(base, path))
+            if (LinkedDirectories.contains(folder)) ThrowThroughLink();
+        if (itselfToo && LinkedDirectories.contains(path)) ThrowThroughLink();
+    }
 
     void Call(const std::wstring& verb, const std::wstring& subject) {
         if (auto before = Before.find(subject); before != Before.end()) before->second();

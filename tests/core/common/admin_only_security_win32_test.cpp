@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "core/engine/platform/admin_only_security_win32.h"
+#include "core/common/admin_only_security_win32.h"
 
-namespace Ravenquill::Core {
+namespace Ravenquill {
 namespace {
 
 std::vector<unsigned char> WellKnown(WELL_KNOWN_SID_TYPE type) {
@@ -54,4 +54,4 @@ TEST(AdminOnlySecurityWin32Test, AdministratorsAndSystemMayChangeItUsersReadAndR
 }
 
 }  // namespace
-}  // namespace Ravenquill::Core
+}  // namespace Ravenquill

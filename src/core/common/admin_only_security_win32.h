@@ -1,13 +1,14 @@
 #pragma once
-// A security descriptor made from its text in the system's descriptor language, for the
-// SECURITY_ATTRIBUTES of a new object. Windows builds only.
+// Security descriptors made from their text in the system's descriptor language, and the one for
+// what only administrators may change (admin_only_security.h): the folders and files of a
+// per-machine installation, the clean-up helper's folder. Windows builds only.
 #include <windows.h>
 
 #include <memory>
 
 #include "admin_only_security.h"
 
-namespace Ravenquill::Core {
+namespace Ravenquill {
 
 class SecurityFromText {
 public:
@@ -28,4 +29,12 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
-}  // namespace Ravenquill::Core
+// The security attributes of AdministratorsOnlySddl, made once for the process; null when the
+// system cannot make them, and then the caller refuses to create rather than inherit.
+SECURITY_ATTRIBUTES* AdministratorsOnlySecurity();
+
+// Whether an entry of the folder's permissions lets everyone, authenticated users, users or
+// interactive users add, change or delete what is in it. False when the permissions cannot be read.
+bool StandardUsersMayWrite(const wchar_t* folder);
+
+}  // namespace Ravenquill
