@@ -7,6 +7,8 @@
 
 namespace Ravenquill::Core::CoreJson::Check {
 
+std::wstring Quoted(std::wstring_view text) { return L"\"" + std::wstring(text) + L"\""; }
+
 TextPlace PlaceAt(std::string_view utf8, std::size_t offset) noexcept {
     offset = std::min(offset, utf8.size());
     TextPlace place{1, 1};

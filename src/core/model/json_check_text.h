@@ -11,6 +11,9 @@
 
 namespace Ravenquill::Core::CoreJson::Check {
 
+// The text in double quotes, as the check's messages name keys and values.
+std::wstring Quoted(std::wstring_view text);
+
 // The line and column (in characters) of the byte offset; an offset past the end is the end.
 TextPlace PlaceAt(std::string_view utf8, std::size_t offset) noexcept;
 
