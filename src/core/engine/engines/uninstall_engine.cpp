@@ -12,6 +12,7 @@
 #include "core/common/text.h"
 #include "core/engine/platform/uninstall_registry.h"
 #include "install_rules.h"
+#include "installation_finder.h"
 #include "uninstall_rules.h"
 
 namespace Ravenquill::Core {
@@ -39,67 +40,6 @@ constexpr wchar_t NoRightsForRecord[] =
 std::wstring RunningExecutable(UninstallSystem& system) {
     const std::wstring path = system.ExecutablePath();
     return path.empty() ? path : Path::GetFullPath(path);
-}
-
-// What a recorded or registered path says of the folder given in full form.
-enum class FolderNamed {
-    // It names that folder: by its spelling, else as the system resolves it (a short name, a link).
-    This,
-    Another,
-    // Blank or not a full path: it names no folder to compare with.
-    None,
-};
-
-FolderNamed WhichFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return FolderNamed::None;
-    if (Path::SameFullPath(path, fullFolder) || system.IsSameDirectory(path, fullFolder)) return FolderNamed::This;
-    return FolderNamed::Another;
-}
-
-// A record lies in the folder it describes. One found in another folder (a copied or moved
-// installation, a stale or hand-made record) names a directory that may hold another installation
-// or anything at all; it is taken as the record of the folder it was found in, so that the removal
-// never reaches beyond that folder. A record without a usable directory stays as it is and fails
-// its run.
-void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, UninstallSystem& system) {
-    std::wstring found;
-    try {
-        found = Path::TrimEndingSeparators(Path::GetFullPath(foundDir));
-    } catch (const ArgumentException&) {
-        return;
-    }
-    // Only a record naming another folder is taken as this folder's: one naming none fails its run.
-    if (WhichFolder(record.InstallDir, found, system) != FolderNamed::Another) return;
-    record.InstallDir = std::move(found);
-}
-
-// The hive whose entry of the product names the folder (full form) is the installation's scope,
-// the record's own hive first; the record, which its installation's users may edit, decides only
-// where neither does. The removal, its lock and its clean-up all take this scope.
-bool ScopeOfEntryNaming(const InstallRecord& record, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (!UninstallRegistry::IsEntryName(record.ProductId)) return record.PerMachine;
-    for (const bool machine : {record.PerMachine, !record.PerMachine}) {
-        const std::optional<std::wstring> location = system.InstalledLocationIn(record.ProductId, machine);
-        if (location && WhichFolder(*location, fullFolder, system) == FolderNamed::This) return machine;
-    }
-    return record.PerMachine;
-}
-
-// Only a missing record means that nothing is installed there. One that is there but cannot be
-// read (held open by another program, access denied, any other refusal) fails the search: taken
-// for no installation, the uninstall would report success and remove nothing.
-std::optional<InstallRecord> ReadRecordOf(const std::wstring& candidate, UninstallSystem& system) {
-    // The platform's message names the file.
-    const auto message = [](const Exception& e) {
-        return L"Не удалось прочитать сведения об установке, поэтому ничего не удалено: " + e.Message();
-    };
-    try {
-        return system.ReadRecord(candidate);
-    } catch (const IOException& e) {
-        throw IOException(message(e), e.ErrorCode());
-    } catch (const UnauthorizedAccessException& e) {
-        throw UnauthorizedAccessException(message(e));
-    }
 }
 
 }  // namespace
@@ -357,19 +297,19 @@ void UninstallEngine::Run::RemoveDirectories() {
 // installation's scope; the record decides only where no entry names it.
 bool UninstallEngine::Run::ScopeOfThisInstallation() {
     if (!UninstallRegistry::IsEntryName(record_.ProductId)) return record_.PerMachine;
-    const bool machine = ScopeOfEntryNaming(record_, installDir_, system_);
+    const bool machine = InstallationFinder::ScopeOfEntryNaming(record_, installDir_, system_);
     entryOwner_ = OwnerOfEntry(machine);
     return machine;
 }
 
 UninstallEngine::Run::EntryOwner UninstallEngine::Run::OwnerOfEntry(bool machine) {
     if (const std::optional<std::wstring> location = system_.InstalledLocationIn(record_.ProductId, machine)) {
-        switch (WhichFolder(*location, installDir_, system_)) {
-            case FolderNamed::This:
+        switch (InstallationFinder::WhichFolder(*location, installDir_, system_)) {
+            case InstallationFinder::FolderNamed::This:
                 return EntryOwner::ThisFolder;
-            case FolderNamed::Another:
+            case InstallationFinder::FolderNamed::Another:
                 return EntryOwner::AnotherFolder;
-            case FolderNamed::None:
+            case InstallationFinder::FolderNamed::None:
                 break;
         }
         return EntryOwner::NoFolder;
@@ -450,26 +390,7 @@ std::optional<FoundInstallation> UninstallEngine::FindInstallation(const Install
 std::optional<FoundInstallation> UninstallEngine::FindInstallation(const InstallManifest& manifest,
                                                                    const std::optional<std::wstring>& explicitDir,
                                                                    UninstallSystem& system) {
-    std::optional<std::wstring> registered;
-    // An id that cannot name an entry of its own has none to look up.
-    if (UninstallRegistry::IsEntryName(manifest.ProductId))
-        registered = system.FindInstalledLocation(manifest.ProductId);
-    for (const std::wstring& candidate : UninstallRules::InstallationCandidates(
-             explicitDir, Path::GetDirectoryName(system.ExecutablePath()), registered)) {
-        std::optional<InstallRecord> record = ReadRecordOf(candidate, system);
-        // Another product's installation is not this program's to remove, whatever folder holds it.
-        if (record && !Text::EqualsIgnoreCase(record->ProductId, manifest.ProductId)) continue;
-        if (record) {
-            AnchorToFoundFolder(*record, candidate, system);
-            try {
-                record->PerMachine = ScopeOfEntryNaming(
-                    *record, std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(candidate))), system);
-            } catch (const ArgumentException&) {
-            }
-            return FoundInstallation{std::move(*record), candidate};
-        }
-    }
-    return std::nullopt;
+    return InstallationFinder::Find(manifest, explicitDir, system);
 }
 
 std::future<void> UninstallEngine::UninstallAsync(InstallRecord record, bool keepUserData, CancellationToken token) {

@@ -3,6 +3,7 @@
 // the uninstall entry, the record folder and the user's data. Best effort: a step that fails for an
 // input/output reason or for lack of access is logged as skipped and the run goes on. Nothing the
 // record names outside the install directory is touched, and no removal passes through a link.
+// Finding the installation to remove is installation_finder.h's.
 #include <chrono>
 #include <future>
 #include <memory>
@@ -15,15 +16,10 @@
 #include "core/model/install_progress.h"
 #include "core/model/install_record.h"
 #include "engine_reports.h"
+#include "installation_finder.h"
 #include "uninstall_system.h"
 
 namespace Ravenquill::Core {
-
-struct FoundInstallation {
-    InstallRecord Record;
-    // The directory the record was loaded from, as the candidate list spelled it.
-    std::wstring InstallDir;
-};
 
 class UninstallEngine : public EngineReports<UninstallEngine> {
 public:
@@ -34,16 +30,7 @@ public:
     explicit UninstallEngine(const InstallManifest& running);
     UninstallEngine(const InstallManifest& running, std::shared_ptr<UninstallSystem> system);
 
-    // The explicit directory, the executable's folder, then the registered install location; the
-    // first that holds a record of the manifest's product wins (another product's record is passed
-    // over), and a record file that is there but cannot be read fails the
-    // search with a message that says so (an input/output failure, or access denied, as the
-    // platform's was). A record whose install directory names another folder than the one it was
-    // found in (a copied or moved installation, a hand-made record) comes back with the found
-    // folder, in full form, as its install directory, so that the removal stays inside the folder
-    // that holds the record. Its scope (PerMachine) is the hive whose uninstall entry names that
-    // folder, where one does: the removal, the product's lock it holds and its clean-up all take the
-    // scope the removal acts in, whatever the record says.
+    // The installation to remove, on the machine or the given system: InstallationFinder::Find.
     static std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,
                                                              const std::optional<std::wstring>& explicitDir);
     static std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,
