@@ -37,100 +37,14 @@ void InstallRun::EnterStep(std::wstring_view step) {
 }
 
 InstallRecord InstallRun::Execute() {
-    if (Text::IsNullOrWhiteSpace(options_.InstallDir)) throw ArgumentException(L"Не задан каталог установки.");
-    // Refused before anything is written rather than after every file is copied.
-    InstallEngine::ThrowIfProductIdUnusable(manifest_);
-    // Asked of the folder as given: making the full path drops a level's trailing blanks and dots.
-    InstallEngine::ThrowIfInstallDirUnusable(options_.InstallDir);
-    installDir_ = Path::GetFullPath(options_.InstallDir);
-
-    record_.ProductName = manifest_.ProductName;
-    record_.ProductId = manifest_.ProductId;
-    record_.Version = manifest_.Version;
-    record_.Publisher = manifest_.Publisher;
-    record_.InstallDir = installDir_;
-    record_.PerMachine = options_.PerMachine;
-    record_.Components.assign(options_.SelectedComponentIds.begin(), options_.SelectedComponentIds.end());
-    for (const ComponentDefinition& component : manifest_.Components) record_.OfferedComponents.push_back(component.Id);
-    record_.MainExecutable = manifest_.MainExecutable;
-    RefuseUnreadableRecordTexts();
-
-    engine_.Report(0, L"Подготовка к установке", installDir_);
-    engine_.WriteLog(L"Ravenquill — установка «" + manifest_.ProductName + L"» " + manifest_.Version);
-    engine_.WriteLog(L"Каталог установки: " + installDir_);
-    engine_.WriteLog(options_.PerMachine ? L"Режим: для всех пользователей"
-                                         : L"Режим: только для текущего пользователя");
-
-    const std::unique_ptr<PayloadSource> source = system_.OpenPayload();
-    if (!source)
-        throw InstallFailedException(
-            L"Не найден пакет с файлами приложения (payload.zip). Соберите установщик заново вместе с пакетом файлов.");
-    RefuseUnfitNames(*source);
-    const std::vector<const PayloadEntry*> entries =
-        InstallEngine::SelectEntries(*source, manifest_, options_.SelectedComponentIds);
-    if (entries.empty()) throw InstallFailedException(L"В выбранных компонентах нет файлов для установки.");
-    // Saturated: lengths come from the package and must not wrap the sum.
-    std::int64_t total = 0;
-    for (const PayloadEntry* entry : entries)
-        total += std::min(std::max<std::int64_t>(entry->Length, 0), std::numeric_limits<std::int64_t>::max() - total);
-    total_ = std::max<std::int64_t>(total, 1);
-    engine_.WriteLog(L"Файлов к установке: " + Text::Decimal(entries.size()) + L" (" +
-                     InstallEngine::FormatSize(total_) + L")");
-
-    const std::wstring recordFolder = Path::GetDirectoryName(InstallRecord::PathFor(installDir_));
-    if (!system_.DirectoryExists(recordFolder)) journal_.RecordFolderWasMissing(recordFolder);
-    earlierRecord_ = LoadEarlierRecord();
-    if (earlierRecord_)
-        engine_.WriteLog(L"Найдена установленная версия " + earlierRecord_->Version + L" в " + installDir_);
+    RefuseUnusableTarget();
+    StartRecord();
+    LogStart();
+    const std::unique_ptr<PayloadSource> source = OpenPayload();
+    const std::vector<const PayloadEntry*> entries = SelectEntries(*source);
+    FindEarlierInstallation();
     try {
-        EnterStep(InstallSteps::Directory);
-        // Each folder is journalled as soon as it exists, so that a deeper level that cannot be
-        // made (a name too long) still has the ones made above it taken away.
-        // A per-machine installation is the administrators': what it makes gets the programs
-        // folder's permissions, not those of a parent that standard users may write.
-        const FileSystem::Protection protection =
-            options_.PerMachine ? FileSystem::Protection::Administrators : FileSystem::Protection::Inherited;
-        bool madeInstallDir = false;
-        system_.CreateDirectories(installDir_, protection, [&](const std::wstring& made) {
-            journal_.MadeOnTheWay(made);
-            // Made on the way to the install directory (a publisher's folder): the uninstall takes
-            // it too once it is empty, as nothing else on the machine put it there.
-            if (!Path::SameFullPath(made, installDir_))
-                record_.ParentDirectories.push_back(made);
-            else
-                madeInstallDir = true;
-        });
-        FileSystem::Protection madeInside = FileSystem::Protection::Inherited;
-        if (options_.PerMachine && !madeInstallDir && system_.StandardUsersMayWrite(installDir_)) {
-            engine_.WriteLog(
-                L"Каталог установки доступен для записи обычным пользователям: устанавливаемые файлы и "
-                L"папки получат права, при которых изменять их могут только администраторы");
-            madeInside = FileSystem::Protection::Administrators;
-        }
-        journal_.HoldInstallFolder(system_.HoldFolder(installDir_, madeInside));
-        InstallEntries(*source, entries);
-
-        engine_.Report(0.90, L"Регистрация приложения");
-        ThrowIfCancellationRequested(token_);
-        EnterStep(InstallSteps::Uninstaller);
-        const std::wstring uninstaller = DeployUninstaller();
-        EnterStep(InstallSteps::Shortcuts);
-        CreateShortcuts(uninstaller);
-        EnterStep(InstallSteps::PathEntry);
-        if (options_.AddToPath) AddToPath();
-
-        engine_.Report(0.96, L"Завершение");
-        EnterStep(InstallSteps::Record);
-        SaveRecord();
-        EnterStep(InstallSteps::Registry);
-        WriteUninstallEntry(uninstaller);
-        EnterStep(InstallSteps::Wait);
-        WaitForMinimumDuration();
-
-        engine_.Report(1.0, L"Готово");
-        EnterStep(InstallSteps::Finish);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
-        engine_.WriteLog(L"Установка завершена за " + InstallRules::FormatSeconds(elapsed.count()) + L" с");
+        ChangeMachine(*source, entries);
     } catch (const OperationCanceledException&) {
         LogThenUndo(L"Установка отменена, выполняется откат…");
         throw;
@@ -148,6 +62,122 @@ InstallRecord InstallRun::Execute() {
     }
     journal_.Discard(system_);
     return record_;
+}
+
+void InstallRun::RefuseUnusableTarget() {
+    if (Text::IsNullOrWhiteSpace(options_.InstallDir)) throw ArgumentException(L"Не задан каталог установки.");
+    // Refused before anything is written rather than after every file is copied.
+    InstallEngine::ThrowIfProductIdUnusable(manifest_);
+    // Asked of the folder as given: making the full path drops a level's trailing blanks and dots.
+    InstallEngine::ThrowIfInstallDirUnusable(options_.InstallDir);
+    installDir_ = Path::GetFullPath(options_.InstallDir);
+}
+
+void InstallRun::StartRecord() {
+    record_.ProductName = manifest_.ProductName;
+    record_.ProductId = manifest_.ProductId;
+    record_.Version = manifest_.Version;
+    record_.Publisher = manifest_.Publisher;
+    record_.InstallDir = installDir_;
+    record_.PerMachine = options_.PerMachine;
+    record_.Components.assign(options_.SelectedComponentIds.begin(), options_.SelectedComponentIds.end());
+    for (const ComponentDefinition& component : manifest_.Components) record_.OfferedComponents.push_back(component.Id);
+    record_.MainExecutable = manifest_.MainExecutable;
+    RefuseUnreadableRecordTexts();
+}
+
+void InstallRun::LogStart() {
+    engine_.Report(0, L"Подготовка к установке", installDir_);
+    engine_.WriteLog(L"Ravenquill — установка «" + manifest_.ProductName + L"» " + manifest_.Version);
+    engine_.WriteLog(L"Каталог установки: " + installDir_);
+    engine_.WriteLog(options_.PerMachine ? L"Режим: для всех пользователей"
+                                         : L"Режим: только для текущего пользователя");
+}
+
+std::unique_ptr<PayloadSource> InstallRun::OpenPayload() {
+    std::unique_ptr<PayloadSource> source = system_.OpenPayload();
+    if (!source)
+        throw InstallFailedException(
+            L"Не найден пакет с файлами приложения (payload.zip). Соберите установщик заново вместе с пакетом файлов.");
+    RefuseUnfitNames(*source);
+    return source;
+}
+
+std::vector<const PayloadEntry*> InstallRun::SelectEntries(const PayloadSource& source) {
+    std::vector<const PayloadEntry*> entries =
+        InstallEngine::SelectEntries(source, manifest_, options_.SelectedComponentIds);
+    if (entries.empty()) throw InstallFailedException(L"В выбранных компонентах нет файлов для установки.");
+    // Saturated: lengths come from the package and must not wrap the sum.
+    std::int64_t total = 0;
+    for (const PayloadEntry* entry : entries)
+        total += std::min(std::max<std::int64_t>(entry->Length, 0), std::numeric_limits<std::int64_t>::max() - total);
+    total_ = std::max<std::int64_t>(total, 1);
+    engine_.WriteLog(L"Файлов к установке: " + Text::Decimal(entries.size()) + L" (" +
+                     InstallEngine::FormatSize(total_) + L")");
+    return entries;
+}
+
+void InstallRun::FindEarlierInstallation() {
+    const std::wstring recordFolder = Path::GetDirectoryName(InstallRecord::PathFor(installDir_));
+    if (!system_.DirectoryExists(recordFolder)) journal_.RecordFolderWasMissing(recordFolder);
+    earlierRecord_ = LoadEarlierRecord();
+    if (earlierRecord_)
+        engine_.WriteLog(L"Найдена установленная версия " + earlierRecord_->Version + L" в " + installDir_);
+}
+
+void InstallRun::ChangeMachine(const PayloadSource& source, const std::vector<const PayloadEntry*>& entries) {
+    EnterStep(InstallSteps::Directory);
+    MakeInstallDirectory();
+    InstallEntries(source, entries);
+
+    engine_.Report(0.90, L"Регистрация приложения");
+    ThrowIfCancellationRequested(token_);
+    EnterStep(InstallSteps::Uninstaller);
+    const std::wstring uninstaller = DeployUninstaller();
+    EnterStep(InstallSteps::Shortcuts);
+    CreateShortcuts(uninstaller);
+    EnterStep(InstallSteps::PathEntry);
+    if (options_.AddToPath) AddToPath();
+
+    engine_.Report(0.96, L"Завершение");
+    EnterStep(InstallSteps::Record);
+    SaveRecord();
+    EnterStep(InstallSteps::Registry);
+    WriteUninstallEntry(uninstaller);
+    EnterStep(InstallSteps::Wait);
+    WaitForMinimumDuration();
+
+    engine_.Report(1.0, L"Готово");
+    EnterStep(InstallSteps::Finish);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+    engine_.WriteLog(L"Установка завершена за " + InstallRules::FormatSeconds(elapsed.count()) + L" с");
+}
+
+void InstallRun::MakeInstallDirectory() {
+    // Each folder is journalled as soon as it exists, so that a deeper level that cannot be
+    // made (a name too long) still has the ones made above it taken away.
+    // A per-machine installation is the administrators': what it makes gets the programs
+    // folder's permissions, not those of a parent that standard users may write.
+    const FileSystem::Protection protection =
+        options_.PerMachine ? FileSystem::Protection::Administrators : FileSystem::Protection::Inherited;
+    bool madeInstallDir = false;
+    system_.CreateDirectories(installDir_, protection, [&](const std::wstring& made) {
+        journal_.MadeOnTheWay(made);
+        // Made on the way to the install directory (a publisher's folder): the uninstall takes
+        // it too once it is empty, as nothing else on the machine put it there.
+        if (!Path::SameFullPath(made, installDir_))
+            record_.ParentDirectories.push_back(made);
+        else
+            madeInstallDir = true;
+    });
+    FileSystem::Protection madeInside = FileSystem::Protection::Inherited;
+    if (options_.PerMachine && !madeInstallDir && system_.StandardUsersMayWrite(installDir_)) {
+        engine_.WriteLog(
+            L"Каталог установки доступен для записи обычным пользователям: устанавливаемые файлы и "
+            L"папки получат права, при которых изменять их могут только администраторы");
+        madeInside = FileSystem::Protection::Administrators;
+    }
+    journal_.HoldInstallFolder(system_.HoldFolder(installDir_, madeInside));
 }
 
 void InstallRun::RefuseUnreadableRecordTexts() const {
@@ -222,29 +252,7 @@ void InstallRun::WriteEntry(EntryReader& reader, const PayloadEntry& entry, cons
         ThrowIfCancellationRequested(token_);
         std::exception_ptr failure;
         try {
-            // A file of an earlier installation goes aside first, so a failed update can put it back.
-            // A file that another program holds open is locked even when that program lets it be
-            // renamed (a running program does): moving it aside would skip the question and leave
-            // the renamed file behind, since it cannot be deleted while it is held.
-            // Where nothing is in the way yet (a fresh installation: nearly every file), the one
-            // call that makes the file is the only question asked of the disk.
-            std::unique_ptr<InstallFile> file = system_.CreateNewFile(target);
-            if (!file) {
-                // Refused as a folder, a file could only be reported as held by another program.
-                if (system_.DirectoryExists(target))
-                    throw InstallFailedException(L"На месте файла «" + entry.RelativePath +
-                                                 L"» находится папка с тем же именем: " + target +
-                                                 L". Удалите или переименуйте её и повторите установку.");
-                if (system_.FileExists(target)) {
-                    if (!journal_.WroteFile(target)) {
-                        system_.ThrowIfInUse(target);
-                        MoveAside(target);
-                    } else {
-                        system_.SetNormalAttributes(target);
-                    }
-                }
-                file = system_.ReplaceFile(target);
-            }
+            const std::unique_ptr<InstallFile> file = OpenTarget(entry, target);
             CopyEntry(reader, entry, target, *file);
             return;
         } catch (const OperationCanceledException&) {
@@ -252,20 +260,50 @@ void InstallRun::WriteEntry(EntryReader& reader, const PayloadEntry& entry, cons
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!InstallEngine::IsLockViolation(failure)) std::rethrow_exception(failure);
-        const std::wstring message = InstallEngine::DescribeLockedFile(target, failure);
-        if (!engine_.FileLockHandler) throw InstallFailedException(message, failure);
-        auto processes = std::make_shared<const std::vector<LockingProcess>>(system_.FindLockingProcesses(target));
-        std::wstring line = L"Файл занят: " + std::wstring(Path::GetFileName(target));
-        if (!processes->empty()) {
-            line += L" (";
-            for (std::size_t i = 0; i < processes->size(); ++i) line += (i ? L", " : L"") + (*processes)[i].Name();
-            line += L")";
-        }
-        engine_.WriteLog(line);
-        if (engine_.FileLockHandler(FileLockInfo(target, processes)) == FileLockResolution::Abort)
-            throw InstallFailedException(message, failure);
+        AskAboutLockedFile(target, failure);
     }
+}
+
+std::unique_ptr<InstallFile> InstallRun::OpenTarget(const PayloadEntry& entry, const std::wstring& target) {
+    // Where nothing is in the way yet (a fresh installation: nearly every file), the one call that
+    // makes the file is the only question asked of the disk.
+    if (std::unique_ptr<InstallFile> file = system_.CreateNewFile(target)) return file;
+    // Refused as a folder, a file could only be reported as held by another program.
+    if (system_.DirectoryExists(target))
+        throw InstallFailedException(L"На месте файла «" + entry.RelativePath + L"» находится папка с тем же именем: " +
+                                     target + L". Удалите или переименуйте её и повторите установку.");
+    if (system_.FileExists(target)) MakeWayForTarget(target);
+    return system_.ReplaceFile(target);
+}
+
+void InstallRun::MakeWayForTarget(const std::wstring& target) {
+    // A file this run wrote has nothing to put back: its undo deletes it, so it is written over.
+    if (journal_.WroteFile(target)) {
+        system_.SetNormalAttributes(target);
+        return;
+    }
+    // A file of an earlier installation goes aside first, so a failed update can put it back.
+    // A file that another program holds open is locked even when that program lets it be
+    // renamed (a running program does): moving it aside would skip the question and leave
+    // the renamed file behind, since it cannot be deleted while it is held.
+    system_.ThrowIfInUse(target);
+    MoveAside(target);
+}
+
+void InstallRun::AskAboutLockedFile(const std::wstring& target, const std::exception_ptr& failure) {
+    if (!InstallEngine::IsLockViolation(failure)) std::rethrow_exception(failure);
+    const std::wstring message = InstallEngine::DescribeLockedFile(target, failure);
+    if (!engine_.FileLockHandler) throw InstallFailedException(message, failure);
+    auto processes = std::make_shared<const std::vector<LockingProcess>>(system_.FindLockingProcesses(target));
+    std::wstring line = L"Файл занят: " + std::wstring(Path::GetFileName(target));
+    if (!processes->empty()) {
+        line += L" (";
+        for (std::size_t i = 0; i < processes->size(); ++i) line += (i ? L", " : L"") + (*processes)[i].Name();
+        line += L")";
+    }
+    engine_.WriteLog(line);
+    if (engine_.FileLockHandler(FileLockInfo(target, processes)) == FileLockResolution::Abort)
+        throw InstallFailedException(message, failure);
 }
 
 void InstallRun::FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill) {

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,13 +33,36 @@ private:
 
     // Hands the step's name to the engine's step hook, if any.
     void EnterStep(std::wstring_view step);
+
+    // The steps of Execute before anything changes: the install directory and product id refused
+    // when unusable, the record begun, the run's first log lines, the payload opened (its names
+    // checked) and the selected entries counted, the earlier installation in the directory read.
+    void RefuseUnusableTarget();
+    void StartRecord();
+    void LogStart();
+    std::unique_ptr<PayloadSource> OpenPayload();
+    std::vector<const PayloadEntry*> SelectEntries(const PayloadSource& source);
+    void FindEarlierInstallation();
+    // Every step that changes the machine, in order; each change is in the journal, which Execute
+    // undoes when one fails.
+    void ChangeMachine(const PayloadSource& source, const std::vector<const PayloadEntry*>& entries);
+    // Makes the install directory (each level journalled, the folders above it recorded) and holds it.
+    void MakeInstallDirectory();
     // The record keeps these texts, and a strict JSON reader takes no unpaired surrogate back: such
     // a record could never be loaded again, so the installation could not be found for removal.
     void RefuseUnreadableRecordTexts() const;
     // The entries' blocks are decoded ahead on the other cores while one entry is written.
     void InstallEntries(const PayloadSource& source, const std::vector<const PayloadEntry*>& entries);
     void EnsureDirectory(const std::wstring& directory);
+    // Writes the entry whole, asking the engine's handler about a locked file until it is written
+    // or the handler gives up.
     void WriteEntry(EntryReader& reader, const PayloadEntry& entry, const std::wstring& target);
+    // The file opened for the entry: made new, else (an existing file out of the way) replaced.
+    std::unique_ptr<InstallFile> OpenTarget(const PayloadEntry& entry, const std::wstring& target);
+    void MakeWayForTarget(const std::wstring& target);
+    // Rethrows a failure that is no lock violation; for a locked file logs who holds it and asks the
+    // handler: returns to try again, throws when there is no handler or it aborts.
+    void AskAboutLockedFile(const std::wstring& target, const std::exception_ptr& failure);
     // Fills the file just opened for the entry.
     void CopyEntry(EntryReader& reader, const PayloadEntry& entry, const std::wstring& target, InstallFile& file);
     // Runs fill, then closes the file; a failure closes it and deletes what was written, so that
