@@ -7,6 +7,8 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/model/file_names.h"
+#include "core/model/install_layout.h"
+#include "core/model/product_id.h"
 #include "install_rules.h"
 #include "install_run.h"
 
@@ -36,13 +38,13 @@ void InstallEngine::ThrowIfProductIdUnusable(const InstallManifest& manifest) {
     // silent run's log file in the temporary folder (a '/' or a ".." step would put it elsewhere, and
     // a name too long for either is refused by the system only when the run is half done). The id
     // is quoted with its control characters escaped, so that the message stays one line in the log.
-    if (!InstallRules::IsUsableProductId(id))
+    if (!ProductId::IsUsable(id))
         throw InstallFailedException(
             L"Идентификатор продукта «" + Text::EscapeControls(id) +
             L"» не может служить именем файла: в нём недопустимы символы "
             L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
             L"именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть длиннее " +
-            Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
+            Text::Decimal(ProductId::MaxLength) + L" знаков.");
 }
 
 std::optional<std::wstring> InstallEngine::InstallDirRefusal(const std::wstring& installDir) {
@@ -111,7 +113,7 @@ std::optional<std::wstring> InstallEngine::ResolveMainExecutable(const InstallMa
     for (const std::wstring& name : system.ListFiles(installDir, L"*.exe")) {
         // The pattern also matches longer extensions such as ".exe1" through short names.
         if (!Text::EndsWithIgnoreCase(name, L".exe")) continue;
-        if (!Text::EqualsIgnoreCase(name, L"uninstall.exe")) return Path::Combine(installDir, name);
+        if (!Text::EqualsIgnoreCase(name, InstallLayout::UninstallerName)) return Path::Combine(installDir, name);
     }
     return std::nullopt;
 }

@@ -82,7 +82,7 @@ public:
 
     // InstallFailedException with the system's message when the manifest's product id cannot name
     // the product's uninstall entry and log file: blank, not one file name of its own, or longer
-    // than InstallRules::MaxProductIdLength.
+    // than ProductId::MaxLength.
     static void ThrowIfProductIdUnusable(const InstallManifest& manifest);
 
     // InstallFailedException with the system's message when the installation folder, as given,

@@ -9,24 +9,16 @@
 #include "core/model/file_names.h"
 
 namespace Ravenquill::Core::InstallRules {
-namespace {
-
-std::wstring_view WithoutTrailingSeparators(std::wstring_view path) noexcept {
-    while (!path.empty() && Path::IsSeparator(path.back())) path.remove_suffix(1);
-    return path;
-}
-
-}  // namespace
-
 bool IsInside(std::wstring_view fullPath, std::wstring_view directory) noexcept {
-    const std::wstring_view base = WithoutTrailingSeparators(directory);
+    const std::wstring_view base = Path::WithoutEndingSeparators(directory);
     if (base.empty() || fullPath.size() <= base.size() + 1) return false;
     return Path::IsSeparator(fullPath[base.size()]) && Text::StartsWithIgnoreCase(fullPath, base);
 }
 
 std::optional<std::wstring> RelativeInside(std::wstring_view fullPath, std::wstring_view directory) {
     if (!IsInside(fullPath, directory)) return std::nullopt;
-    std::wstring rest(WithoutTrailingSeparators(fullPath.substr(WithoutTrailingSeparators(directory).size() + 1)));
+    std::wstring rest(
+        Path::WithoutEndingSeparators(fullPath.substr(Path::WithoutEndingSeparators(directory).size() + 1)));
     std::replace(rest.begin(), rest.end(), L'/', L'\\');
     if (rest.empty()) return std::nullopt;
     return rest;
@@ -79,10 +71,6 @@ std::wstring FormatSeconds(double seconds) {
     const NumberFormat& format = CurrentNumberFormat();
     std::wstring text = tenths < 0 ? format.NegativeSign : std::wstring();
     return text + Text::Decimal(whole) + format.DecimalSeparator + Text::Decimal(fraction);
-}
-
-bool IsUsableProductId(std::wstring_view id) noexcept {
-    return id.size() <= MaxProductIdLength && FileNames::IsSingleName(id);
 }
 
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix) {

@@ -46,17 +46,9 @@ std::wstring FormatSeconds(double seconds);
 // The most UTF-16 units that one component of a path may hold.
 inline constexpr std::size_t MaxNameLength = FileNames::MaxNameLength;
 
-// The longest product id: it names the silent run's log file "Ravenquill-" + id + ".log", one name
-// of at most MaxNameLength units (and the product's uninstall key, whose name may be as long).
-inline constexpr std::size_t MaxProductIdLength = MaxNameLength - 15;
-
 // The name under which a file is kept aside: the file's own name followed by the suffix, the name
 // cut short (never between the two halves of a surrogate pair) so that the whole stays within
 // MaxNameLength. The suffix must itself be shorter than that.
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix);
-
-// True when the product id can name the product's uninstall entry and the silent run's log file:
-// one name of its own (FileNames::IsSingleName) and no longer than MaxProductIdLength.
-bool IsUsableProductId(std::wstring_view id) noexcept;
 
 }  // namespace Ravenquill::Core::InstallRules

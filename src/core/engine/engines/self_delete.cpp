@@ -7,6 +7,7 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/install_layout.h"
 #include "uninstall_rules.h"
 
 namespace Ravenquill::Core::SelfDelete {
@@ -195,9 +196,11 @@ Outcome CleanUp(const Request& request, Machine& machine) {
         // A record beside it is a newer installation's, whose uninstaller this is now, even when it
         // is the very file that ran (installed again from the removal's own window).
         if (!machine.RecordExists(request.Folder))
-            machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe"), *request.Uninstaller);
+            machine.DeleteIfSameFile(Path::Combine(request.Folder, InstallLayout::UninstallerName),
+                                     *request.Uninstaller);
         // A newer installation renamed the file that ran to keep it aside: it is nobody's now.
-        machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe.old"), *request.Uninstaller);
+        machine.DeleteIfSameFile(Path::Combine(request.Folder, InstallLayout::OldUninstallerName),
+                                 *request.Uninstaller);
     }
     // Each goes only when empty; a folder that stays keeps the ones above it too.
     machine.RemoveEmptyFolder(request.Folder);

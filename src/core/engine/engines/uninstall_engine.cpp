@@ -11,6 +11,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/uninstall_registry.h"
+#include "core/model/install_layout.h"
 #include "install_rules.h"
 #include "uninstall_rules.h"
 
@@ -77,7 +78,7 @@ void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, Un
 // the record's own hive first; the record, which its installation's users may edit, decides only
 // where neither does. The removal, its lock and its clean-up all take this scope.
 bool ScopeOfEntryNaming(const InstallRecord& record, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (!UninstallRegistry::IsEntryName(record.ProductId)) return record.PerMachine;
+    if (!ProductId::IsEntryName(record.ProductId)) return record.PerMachine;
     for (const bool machine : {record.PerMachine, !record.PerMachine}) {
         const std::optional<std::wstring> location = system.InstalledLocationIn(record.ProductId, machine);
         if (location && WhichFolder(*location, fullFolder, system) == FolderNamed::This) return machine;
@@ -356,7 +357,7 @@ void UninstallEngine::Run::RemoveDirectories() {
 // the product and the folder from the machine's PATH. The hive whose entry names this folder is the
 // installation's scope; the record decides only where no entry names it.
 bool UninstallEngine::Run::ScopeOfThisInstallation() {
-    if (!UninstallRegistry::IsEntryName(record_.ProductId)) return record_.PerMachine;
+    if (!ProductId::IsEntryName(record_.ProductId)) return record_.PerMachine;
     const bool machine = ScopeOfEntryNaming(record_, installDir_, system_);
     entryOwner_ = OwnerOfEntry(machine);
     return machine;
@@ -389,7 +390,7 @@ void UninstallEngine::Run::RemovePathEntry() {
 void UninstallEngine::Run::RemoveUninstallEntry() {
     const std::wstring label = L"ключ реестра";
     // A blank id, or one that reaches into another key, would name the entries of other programs.
-    if (!UninstallRegistry::IsEntryName(record_.ProductId)) {
+    if (!ProductId::IsEntryName(record_.ProductId)) {
         Skip(label, NoProductId);
         return;
     }
@@ -409,7 +410,7 @@ void UninstallEngine::Run::RemoveUninstallEntry() {
 }
 
 void UninstallEngine::Run::RemoveRecordFolder() {
-    const std::wstring folder = Path::Combine(installDir_, L".ravenquill");
+    const std::wstring folder = Path::Combine(installDir_, InstallLayout::RecordFolderName);
     const std::wstring label = L"служебные данные";
     if (!system_.DirectoryExists(folder)) return;
     // A link in the folder's place is refused by the removal itself, at the moment it acts.
@@ -452,8 +453,7 @@ std::optional<FoundInstallation> UninstallEngine::FindInstallation(const Install
                                                                    UninstallSystem& system) {
     std::optional<std::wstring> registered;
     // An id that cannot name an entry of its own has none to look up.
-    if (UninstallRegistry::IsEntryName(manifest.ProductId))
-        registered = system.FindInstalledLocation(manifest.ProductId);
+    if (ProductId::IsEntryName(manifest.ProductId)) registered = system.FindInstalledLocation(manifest.ProductId);
     for (const std::wstring& candidate : UninstallRules::InstallationCandidates(
              explicitDir, Path::GetDirectoryName(system.ExecutablePath()), registered)) {
         std::optional<InstallRecord> record = ReadRecordOf(candidate, system);

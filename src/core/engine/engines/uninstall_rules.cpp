@@ -69,8 +69,7 @@ std::vector<std::wstring> InstallationCandidates(const std::optional<std::wstrin
         if (!seen) candidates.emplace_back(dir);
     };
     if (explicitDir && !Text::IsNullOrWhiteSpace(*explicitDir)) add(*explicitDir);
-    std::wstring_view own = executableDir;
-    while (!own.empty() && own.back() == L'\\') own.remove_suffix(1);
+    const std::wstring_view own = Path::WithoutEndingBackslashes(executableDir);
     // No folder at all would make the record path relative to the current directory.
     if (!own.empty()) add(own);
     if (registeredLocation) add(*registeredLocation);
