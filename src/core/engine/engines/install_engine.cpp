@@ -1,11 +1,14 @@
 #include "install_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/common/async.h"
+#include "core/common/number_format.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/component_ownership.h"
 #include "core/model/file_names.h"
 #include "core/model/install_layout.h"
 #include "core/model/product_id.h"
@@ -14,7 +17,25 @@
 
 namespace Ravenquill::Core {
 
-std::wstring InstallEngine::FormatSize(std::int64_t bytes) { return InstallRules::FormatSize(bytes); }
+std::wstring InstallEngine::FormatSize(std::int64_t bytes) {
+    const NumberFormat& format = CurrentNumberFormat();
+    if (bytes < 1024) return FormatDecimals(static_cast<double>(bytes), 0, format) + L" Б";
+    constexpr std::int64_t Kib = 1024;
+    constexpr std::int64_t Mib = Kib * 1024;
+    constexpr std::int64_t Gib = Mib * 1024;
+    double quotient = 0;
+    const wchar_t* unit = L"";
+    if (bytes < Mib) {
+        quotient = static_cast<double>(bytes) / Kib, unit = L" КБ";
+    } else if (bytes < Gib) {
+        quotient = static_cast<double>(bytes) / Mib, unit = L" МБ";
+    } else {
+        quotient = static_cast<double>(bytes) / Gib, unit = L" ГБ";
+    }
+    // printf rounds ties to even on the binary value; sizes round half away from zero.
+    const double rounded = std::round(quotient * 100.0) / 100.0;
+    return FormatDecimals(rounded, 2, format) + unit;
+}
 
 std::vector<const PayloadEntry*> InstallEngine::SelectEntries(const PayloadSource& source,
                                                               const InstallManifest& manifest,
@@ -22,7 +43,7 @@ std::vector<const PayloadEntry*> InstallEngine::SelectEntries(const PayloadSourc
     const std::vector<ComponentDefinition>& components = manifest.Components;
     std::vector<const PayloadEntry*> selected;
     for (const PayloadEntry& entry : source.Entries()) {
-        const std::optional<std::size_t> owner = InstallRules::OwnerOf(entry.RelativePath, components);
+        const std::optional<std::size_t> owner = ComponentOwnership::OwnerOf(entry.RelativePath, components);
         const bool included =
             !owner || components[*owner].Required ||
             std::find(selectedIds.begin(), selectedIds.end(), components[*owner].Id) != selectedIds.end();

@@ -9,6 +9,7 @@
 #include "core/model/file_names.h"
 
 namespace Ravenquill::Core::InstallRules {
+
 bool IsInside(std::wstring_view fullPath, std::wstring_view directory) noexcept {
     const std::wstring_view base = Path::WithoutEndingSeparators(directory);
     if (base.empty() || fullPath.size() <= base.size() + 1) return false;
@@ -42,26 +43,6 @@ std::vector<std::wstring> RemovalOrder(std::vector<std::wstring> directories) {
     std::stable_sort(directories.begin(), directories.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     return directories;
-}
-
-std::wstring FormatSize(std::int64_t bytes) {
-    const NumberFormat& format = CurrentNumberFormat();
-    if (bytes < 1024) return FormatDecimals(static_cast<double>(bytes), 0, format) + L" Б";
-    constexpr std::int64_t Kib = 1024;
-    constexpr std::int64_t Mib = Kib * 1024;
-    constexpr std::int64_t Gib = Mib * 1024;
-    double quotient = 0;
-    const wchar_t* unit = L"";
-    if (bytes < Mib) {
-        quotient = static_cast<double>(bytes) / Kib, unit = L" КБ";
-    } else if (bytes < Gib) {
-        quotient = static_cast<double>(bytes) / Mib, unit = L" МБ";
-    } else {
-        quotient = static_cast<double>(bytes) / Gib, unit = L" ГБ";
-    }
-    // printf rounds ties to even on the binary value; sizes round half away from zero.
-    const double rounded = std::round(quotient * 100.0) / 100.0;
-    return FormatDecimals(rounded, 2, format) + unit;
 }
 
 std::wstring FormatSeconds(double seconds) {

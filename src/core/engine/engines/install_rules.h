@@ -1,7 +1,8 @@
 #pragma once
-// The pure rules of installing and uninstalling: component membership, which paths lie inside the
-// install directory, the order in which directories are removed, and the texts of sizes and
-// durations. No file system access, so they are tested natively as well.
+// The pure rules of installing and uninstalling: which paths lie inside the install directory, the
+// order in which directories are removed, and the text of durations (component membership is
+// ComponentOwnership's, the text of sizes InstallEngine::FormatSize). No file system access, so
+// they are tested natively as well.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,16 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/component_ownership.h"
 #include "core/model/file_names.h"
 #include "core/model/install_manifest.h"
 
 namespace Ravenquill::Core::InstallRules {
-
-// Component membership, shared with the options page's sizes and the publisher's build.
-using ComponentOwnership::IsSameOrUnder;
-using ComponentOwnership::OwnerOf;
-using ComponentOwnership::OwnsFiles;
 
 // True when the full path lies strictly inside the directory (a full path too): the path begins,
 // ignoring case, with the directory without trailing separators followed by a separator. A sibling
@@ -35,10 +30,6 @@ bool IsSafeRelativePath(std::wstring_view relative) noexcept;
 
 // The directories in removal order: longest text first, equal lengths in their list order.
 std::vector<std::wstring> RemovalOrder(std::vector<std::wstring> directories);
-
-// "1023 Б", "1,13 КБ", "4,66 ГБ": the user's number format, at most two decimals rounded half away
-// from zero, steps of 1024.
-std::wstring FormatSize(std::int64_t bytes);
 
 // Seconds with exactly one decimal, rounded half away from zero, in the user's number format.
 std::wstring FormatSeconds(double seconds);

@@ -4,7 +4,6 @@
 
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/platform/command_line_quoting.h"
 
 namespace Ravenquill::Core::Elevation {
 
@@ -30,9 +29,5 @@ std::wstring ProbeFileName(std::span<const std::uint8_t, 16> guid) {
     for (const std::uint8_t byte : guid) name += Text::PaddedHexadecimal(byte, 2, Text::HexLetters::Lower);
     return name;
 }
-
-std::wstring Quote(std::wstring_view value) { return QuoteArgument(value); }
-
-std::wstring BuildArguments(std::span<const std::wstring> arguments) { return JoinArguments(arguments); }
 
 }  // namespace Ravenquill::Core::Elevation
