@@ -105,8 +105,8 @@ TEST(InstallEngineFrameTest, SharingAndLockViolationsAndDeniedAccessCountAsLocks
         bool lock;
     };
     const Case cases[] = {
-        {std::make_exception_ptr(SharingViolationException(L"shared", 32)), true},
-        {std::make_exception_ptr(IOException(L"locked region", 33)), true},
+        {std::make_exception_ptr(SharingViolationException(L"shared", SharingViolationCode)), true},
+        {std::make_exception_ptr(IOException(L"locked region", LockViolationCode)), true},
         // A code in its HRESULT form counts by its low word.
         {std::make_exception_ptr(IOException(L"shared, as HRESULT", 0x80070020)), true},
         {std::make_exception_ptr(UnauthorizedAccessException(L"denied")), true},

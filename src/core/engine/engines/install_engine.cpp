@@ -87,7 +87,7 @@ bool InstallEngine::IsLockViolation(const std::exception_ptr& failure) {
     } catch (const IOException& e) {
         // The code as the low word of its HRESULT form.
         const std::uint32_t code = e.ErrorCode() & 0xFFFF;
-        return code == 32 || code == 33;
+        return code == SharingViolationCode || code == LockViolationCode;
     } catch (const UnauthorizedAccessException&) {
         return true;
     } catch (...) {
