@@ -159,7 +159,8 @@ endfunction()
 # The installer's uninstaller: the program with the application manifest, the manifest, the logo
 # and the mark that makes it an uninstaller, linked as a program of its own, signed when the
 # installer is, and packed by rqpack as a package of the one file "uninstall.exe" into
-# <work>/uninstaller.rqpk, for the installer to embed.
+# <work>/uninstaller.rqpk, for the installer to embed. A program of about 1 MB is one block of the
+# package, so one Brotli stream whose window spans the whole file.
 function(rq_add_uninstaller_image target work)
   cmake_parse_arguments(A "" "MANIFEST;LOGO" "SIGN_COMMAND" ${ARGN})
   set(resources "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/app/resources")

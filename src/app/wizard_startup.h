@@ -5,7 +5,11 @@
 
 namespace Ravenquill::Program {
 
-// 0 once the window has closed, whatever happened inside it; 1 when it cannot be shown.
+// 0 once the window has closed, whatever happened inside it; 1 when it cannot be shown. A removal
+// done in the window starts its self-deletion once the window has closed (Wizard::WindowClosed).
+// When runs were still live at the close, the process ends here (EndProcess) after the window's
+// bounded wait for them, so nothing a late run still uses is destroyed; a failure then leaves the
+// wizard and the window alive on its way to the process entry, which ends the process too.
 int ShowWizard(ManifestPtr manifest, const Core::CommandLineOptions& options);
 
 // The palette's mode: from the command line's theme value when it holds one (an empty one

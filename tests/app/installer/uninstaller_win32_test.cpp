@@ -17,6 +17,7 @@
 #include "app/installer/installed_product_win32.h"
 #include "app/installer/installer_fixture_win32.h"
 #include "app/installer/installer_process_win32.h"
+#include "core/common/system_text_win32.h"
 #include "core/common/text.h"
 #include "core/engine/install_test_support.h"
 #include "core/engine/platform/product_lock.h"
@@ -123,11 +124,17 @@ TEST_F(UninstallerTest, TheInstalledUninstallerHoldsNoneOfThePackage) {
 TEST_F(UninstallerTest, TheCleanUpHelperIsTheSmallUninstallerNotTheInstaller) {
     const fs::path setup = Place(LargeProgram());
     Install(setup);
-    const fs::path temporary = fs::temp_directory_path();
+    // The helper's copy lies in a folder of its own, named as the copy without ".exe": in the
+    // system's temporary folder when the removal is elevated (as this platform runs everything),
+    // else in the user's.
+    const fs::path temporaries[] = {fs::temp_directory_path(), fs::path(SystemWindowsDirectory()) / L"Temp"};
     const auto helperCopies = [&] {
         std::vector<fs::path> copies;
-        for (const auto& entry : fs::directory_iterator(temporary))
-            if (entry.path().filename().wstring().starts_with(L"Ravenquill-cleanup-")) copies.push_back(entry.path());
+        std::error_code ignored;
+        for (const fs::path& temporary : temporaries)
+            for (const auto& entry : fs::directory_iterator(temporary, ignored))
+                if (entry.path().filename().wstring().starts_with(L"Ravenquill-cleanup-") && entry.is_directory())
+                    copies.push_back(entry.path() / (entry.path().filename().wstring() + L".exe"));
         return copies;
     };
     // Another test's helper that was stopped before its end may have left its copy.
@@ -147,7 +154,7 @@ TEST_F(UninstallerTest, TheCleanUpHelperIsTheSmallUninstallerNotTheInstaller) {
     std::vector<fs::path> copies = helperCopies();
     std::erase_if(copies,
                   [&](const fs::path& copy) { return std::find(before.begin(), before.end(), copy) != before.end(); });
-    ASSERT_EQ(copies.size(), 1u) << "no clean-up helper waits in " << temporary;
+    ASSERT_EQ(copies.size(), 1u) << "no clean-up helper waits in the temporary folders";
     EXPECT_EQ(ReadText(copies.front()), ReadText(LargeUninstaller()));
     EXPECT_LE(fs::file_size(copies.front()), 1'500'000u);
     held.reset();

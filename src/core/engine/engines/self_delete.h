@@ -21,7 +21,10 @@
 // copy relative to its working folder, the one that holds the copy's folder (the names of both are
 // this program's own, of letters, digits and '-'), and the helper takes everything
 // else from the environment it is given (Request), read by this program alone: no variable of the
-// helper's names comes from the environment the removal inherited.
+// helper's names comes from the environment the removal inherited. A path is not passed to the
+// command processor through a variable either: Wine's expands "%...%" and "!...!" inside a
+// variable's value under delayed expansion. Nor does any process keep the copy's folder as its
+// working folder, so the command processor can remove it once the helper has ended.
 #include <chrono>
 #include <cstdint>
 #include <functional>
