@@ -131,15 +131,11 @@ std::wstring HeaderLine(const Core::OffsetDateTime& now) {
     const sys_days day = floor<days>(moment);
     const year_month_day date{day};
     const hh_mm_ss time{moment - day};
-    // Two digits at the least, as a zero-padded "%02d" would write them.
-    const auto padded = [](long long value, std::size_t width) {
-        std::wstring digits = Text::Decimal(value);
-        if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
-        return digits;
-    };
-    return L"--- " + padded(static_cast<int>(date.year()), 4) + L"-" + padded(static_cast<unsigned>(date.month()), 2) +
-           L"-" + padded(static_cast<unsigned>(date.day()), 2) + L" " + padded(time.hours().count(), 2) + L":" +
-           padded(time.minutes().count(), 2) + L":" + padded(time.seconds().count(), 2) + L" ---";
+    return L"--- " + Text::PaddedDecimal(static_cast<int>(date.year()), 4) + L"-" +
+           Text::PaddedDecimal(static_cast<unsigned>(date.month()), 2) + L"-" +
+           Text::PaddedDecimal(static_cast<unsigned>(date.day()), 2) + L" " +
+           Text::PaddedDecimal(time.hours().count(), 2) + L":" + Text::PaddedDecimal(time.minutes().count(), 2) + L":" +
+           Text::PaddedDecimal(time.seconds().count(), 2) + L" ---";
 }
 
 int Run(const std::shared_ptr<const Core::InstallManifest>& manifest, const Core::CommandLineOptions& options,

@@ -15,13 +15,8 @@ std::wstring DefaultDirectory(const Core::InstallManifest& manifest, bool perMac
     return manifest.Expand(perMachine ? manifest.DefaultInstallDir : manifest.PerUserInstallDir);
 }
 
-std::wstring_view WithoutTrailingBackslashes(std::wstring_view path) {
-    while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
-    return path;
-}
-
 bool SameDirectory(std::wstring_view a, std::wstring_view b) {
-    return Text::EqualsIgnoreCase(WithoutTrailingBackslashes(a), WithoutTrailingBackslashes(b));
+    return Text::EqualsIgnoreCase(Path::WithoutEndingBackslashes(a), Path::WithoutEndingBackslashes(b));
 }
 
 bool Names(const std::vector<std::wstring>& ids, const std::wstring& id) {

@@ -107,7 +107,8 @@ public:
         if (intent == OpenIntent::WriteExisting && (node.Type == Node::Kind::Folder || node.ReadOnly))
             throw UnauthorizedAccessException(L"Отказано в доступе. : " + path);
         if ((deletes && pins_.contains(found->second)) || (pins && deleters_.contains(found->second)))
-            throw SharingViolationException(L"Процесс не может получить доступ к файлу. : " + path, 32);
+            throw SharingViolationException(L"Процесс не может получить доступ к файлу. : " + path,
+                                            SharingViolationCode);
         return std::make_unique<Object>(*this, found->second, pins, deletes);
     }
 

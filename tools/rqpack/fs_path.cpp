@@ -21,7 +21,6 @@ std::wstring FromFsPath(const std::filesystem::path& path) {
 }
 
 std::string PrintableBytes(std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -29,8 +28,8 @@ std::string PrintableBytes(std::string_view bytes) {
             out += c;
         } else {
             out += "\\x";
-            out += Digits[byte >> 4];
-            out += Digits[byte & 0xF];
+            out += static_cast<char>(Text::HexDigit(byte >> 4u));
+            out += static_cast<char>(Text::HexDigit(byte));
         }
     }
     return out;

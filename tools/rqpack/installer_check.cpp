@@ -7,9 +7,9 @@
 #include "core/common/errors.h"
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
-#include "core/engine/engines/install_rules.h"
 #include "core/model/component_ownership.h"
 #include "core/model/core_json.h"
+#include "core/model/product_id.h"
 #include "fs_path.h"
 #include "logo_check.h"
 #include "manifest_values_check.h"
@@ -193,14 +193,14 @@ void CheckManifestFile(const std::wstring& file, const std::optional<std::vector
     if (!check.Manifest) return;
     std::vector<ValueFinding> valueFindings = CheckManifestValues(check);
     const std::wstring& id = check.Manifest->ProductId;
-    if (!Text::IsNullOrWhiteSpace(id) && !InstallRules::IsUsableProductId(id))
+    if (!Text::IsNullOrWhiteSpace(id) && !ProductId::IsUsable(id))
         valueFindings.push_back(
             {true, check.PlaceOf(L"productId"),
              Quoted(L"productId") + L" " + Quoted(id) +
                  L" cannot name a file, which it does for the uninstall entry and the log: the "
                  L"installer refuses it (no \\ / : * ? \" < > |, control characters, \".\" or "
                  L"\"..\", nor a dot or blank at its end, no device name such as CON or nul.txt, and no longer than " +
-                 std::to_wstring(InstallRules::MaxProductIdLength) + L" characters)"});
+                 std::to_wstring(ProductId::MaxLength) + L" characters)"});
     if (payload) CheckAgainstPayload(check, *payload, valueFindings);
     SortByPlace(valueFindings);
     for (const ValueFinding& finding : valueFindings) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "async_platform.h"
+#include "undo_on_failure.h"
 
 namespace Ravenquill {
 namespace {
@@ -18,16 +19,12 @@ std::atomic<std::int64_t> queuedWork{0};
 
 void QueueOnThreadPool(std::function<void()> work) {
     queuedWork.fetch_add(1);
-    try {
-        Detail::SubmitToThreadPool([work = std::move(work)]() mutable {
-            // The work and what it holds are gone before it stops counting.
-            std::exchange(work, nullptr)();
-            queuedWork.fetch_sub(1);
-        });
-    } catch (...) {
+    const UndoOnFailure uncount([]() noexcept { queuedWork.fetch_sub(1); });
+    Detail::SubmitToThreadPool([work = std::move(work)]() mutable {
+        // The work and what it holds are gone before it stops counting.
+        std::exchange(work, nullptr)();
         queuedWork.fetch_sub(1);
-        throw;
-    }
+    });
 }
 
 bool WaitForQueuedWork(std::chrono::milliseconds timeout) {

@@ -9,10 +9,4 @@ bool IsBestEffortFailure(const std::exception& failure) noexcept {
            dynamic_cast<const UnauthorizedAccessException*>(&failure) != nullptr;
 }
 
-bool IsBestEffortRegistryFailure(const std::exception& failure) noexcept {
-    return IsBestEffortFailure(failure) || dynamic_cast<const PlatformException*>(&failure) != nullptr ||
-           dynamic_cast<const SecurityException*>(&failure) != nullptr ||
-           dynamic_cast<const ArgumentException*>(&failure) != nullptr;
-}
-
 }  // namespace Ravenquill

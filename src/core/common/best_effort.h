@@ -9,11 +9,6 @@ namespace Ravenquill {
 // An input/output failure or access denied.
 bool IsBestEffortFailure(const std::exception& failure) noexcept;
 
-// The same for a step on the registry or the PATH variable, which also reports the platform's
-// refusals as failures of their own: a PlatformException, a SecurityException (the rights a
-// machine's key needs) or an ArgumentException (a name the registry refuses).
-bool IsBestEffortRegistryFailure(const std::exception& failure) noexcept;
-
 // Runs a best-effort step: true when it completed; false when it failed in a way `absorbs` takes,
 // after handing the failure to `absorbed` (which may itself throw); any other failure propagates.
 template <class Step, class Absorbs, class Absorbed>

@@ -17,6 +17,12 @@ private:
     std::string utf8_;
 };
 
+// The Win32 codes of a file another program holds open without sharing it, and of a region of it
+// that another program has locked (ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION), for the code
+// tests that run on every build.
+inline constexpr std::uint32_t SharingViolationCode = 32;
+inline constexpr std::uint32_t LockViolationCode = 33;
+
 // Input/output failures. ErrorCode is the Win32 error code when the platform gave one, else 0.
 class IOException : public Exception {
 public:

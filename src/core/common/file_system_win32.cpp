@@ -11,6 +11,7 @@
 #include "file_objects.h"
 #include "file_system_platform.h"
 #include "held_folder.h"
+#include "joined_words_win32.h"
 #include "long_path.h"
 #include "path.h"
 #include "system_text_win32.h"
@@ -112,7 +113,7 @@ std::optional<std::int64_t> FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return static_cast<std::int64_t>(JoinWords(data.nFileSizeHigh, data.nFileSizeLow));
 }
 
 bool IsLinkedDirectory(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include "path.h"
 #include "random_name.h"
 #include "text.h"
+#include "undo_on_failure.h"
 
 namespace Ravenquill::FileSystem {
 
@@ -164,11 +165,10 @@ void HeldFolder::Move(const std::wstring& from, const std::wstring& to, bool rep
     } catch (...) {
         std::rethrow_exception(refusal);
     }
-    try {
+    {
+        const UndoOnFailure putBack(
+            [&]() noexcept { RunIgnoringFailure([&] { existing->Rename(target, false, parent); }); });
         source->Rename(target, false, parent);
-    } catch (...) {
-        RunIgnoringFailure([&] { existing->Rename(target, false, parent); });
-        throw;
     }
     RunIgnoringFailure([&] { existing->Delete(); });
 }

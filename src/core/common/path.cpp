@@ -63,6 +63,16 @@ std::wstring_view TrimEndingSeparators(std::wstring_view path) noexcept {
     return path;
 }
 
+std::wstring_view WithoutEndingSeparators(std::wstring_view path) noexcept {
+    while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+    return path;
+}
+
+std::wstring_view WithoutEndingBackslashes(std::wstring_view path) noexcept {
+    while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+    return path;
+}
+
 bool SameFullPath(std::wstring_view a, std::wstring_view b) noexcept {
     // An empty path would be taken for the current folder.
     if (a.empty() || b.empty()) return false;

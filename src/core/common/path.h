@@ -26,7 +26,14 @@ bool IsPathRooted(std::wstring_view path) noexcept;
 std::wstring_view GetPathRoot(std::wstring_view path) noexcept;
 // Absolute, with "." and ".." resolved and separators normalised (GetFullPathNameW on Windows).
 std::wstring GetFullPath(std::wstring_view path);
+// The path without the separators it ends with; a root keeps its own ("C:\", "\", "/").
 std::wstring_view TrimEndingSeparators(std::wstring_view path) noexcept;
+// The path without any separator it ends with, a root's included ("C:\" gives "C:", "\" gives
+// ""): the text to compare with, or to join a separator and a name to, never a path to open.
+std::wstring_view WithoutEndingSeparators(std::wstring_view path) noexcept;
+// The same with '\' alone taken for a separator, for texts in which the system writes only '\'
+// (a PATH entry, a folder kept in the registry or a record) and a final '/' is part of the text.
+std::wstring_view WithoutEndingBackslashes(std::wstring_view path) noexcept;
 
 // Whether two paths name one file or folder by their text: equal ignoring case once both are made
 // full and trailing separators are dropped. False when either is empty or cannot be made full.

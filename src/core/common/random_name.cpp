@@ -2,13 +2,14 @@
 
 #include <random>
 
+#include "text.h"
+
 namespace Ravenquill {
 
 std::wstring RandomHexDigits(std::size_t count) {
     std::random_device random;
-    static constexpr wchar_t Digits[] = L"0123456789abcdef";
     std::wstring digits;
-    for (std::size_t i = 0; i < count; ++i) digits += Digits[random() % 16];
+    for (std::size_t i = 0; i < count; ++i) digits += Text::HexDigit(random() % 16, Text::HexLetters::Lower);
     return digits;
 }
 

@@ -222,7 +222,6 @@ bool IsWellFormedUtf16(std::wstring_view s) noexcept {
 }
 
 std::wstring EscapeControls(std::wstring_view s) {
-    static constexpr wchar_t Hex[] = L"0123456789ABCDEF";
     std::wstring out;
     out.reserve(s.size());
     for (const wchar_t c : s) {
@@ -231,8 +230,7 @@ std::wstring EscapeControls(std::wstring_view s) {
             out += c;
             continue;
         }
-        out += L"\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += Hex[(unit >> shift) & 0xF];
+        out += L"\\u" + PaddedHexadecimal(unit, 4);
     }
     return out;
 }
@@ -267,15 +265,27 @@ std::wstring Decimal(long long value) {
     return Decimal(static_cast<unsigned long long>(value));
 }
 
+std::wstring PaddedDecimal(long long value, std::size_t width) {
+    std::wstring digits = Decimal(value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
+    return digits;
+}
+
 std::wstring Hexadecimal(unsigned long long value) {
-    static constexpr wchar_t Digits[] = L"0123456789ABCDEF";
     wchar_t digits[16];
     std::size_t n = 0;
     do {
-        digits[n++] = Digits[value % 16];
+        digits[n++] = HexDigit(static_cast<unsigned>(value % 16));
         value /= 16;
     } while (value != 0);
     return std::wstring(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits));
+}
+
+std::wstring PaddedHexadecimal(unsigned long long value, std::size_t width, HexLetters letters) {
+    std::wstring text(width, L'0');
+    for (std::size_t i = width; i-- > 0 && value != 0; value >>= 4)
+        text[i] = HexDigit(static_cast<unsigned>(value & 0xF), letters);
+    return text;
 }
 
 }  // namespace Ravenquill::Text

@@ -55,7 +55,22 @@ std::wstring Decimal(Integer value) {
         return Decimal(static_cast<unsigned long long>(value));
 }
 
+// The number in decimal digits with zeros before them up to the width, as "%0*lld" writes it:
+// (7, 2) gives "07", (2024, 2) gives "2024".
+std::wstring PaddedDecimal(long long value, std::size_t width);
+
+// Which letters hexadecimal digits past 9 are written with.
+enum class HexLetters { Upper, Lower };
+
+// The hexadecimal digit of the value's lowest four bits.
+constexpr wchar_t HexDigit(unsigned value, HexLetters letters = HexLetters::Upper) noexcept {
+    return (letters == HexLetters::Upper ? L"0123456789ABCDEF" : L"0123456789abcdef")[value & 0xF];
+}
+
 // The number in upper-case hexadecimal digits, without leading zeros ("0" for zero).
 std::wstring Hexadecimal(unsigned long long value);
+
+// The value's lowest width hexadecimal digits, zeros included: (0x2A, 4) gives "002A".
+std::wstring PaddedHexadecimal(unsigned long long value, std::size_t width, HexLetters letters = HexLetters::Upper);
 
 }  // namespace Ravenquill::Text

@@ -21,6 +21,8 @@ std::wstring Win32ErrorMessage(std::uint32_t code) {
     return text;
 }
 
+static_assert(SharingViolationCode == ERROR_SHARING_VIOLATION && LockViolationCode == ERROR_LOCK_VIOLATION);
+
 namespace {
 
 // The platform the design assumes reports every code it does not name as an input/output failure

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/common/path.h"
 #include "core/common/text.h"
 
 namespace Ravenquill::Core::ComponentOwnership {
@@ -10,7 +11,7 @@ namespace Ravenquill::Core::ComponentOwnership {
 bool IsSameOrUnder(std::wstring_view path, std::wstring_view prefix) noexcept {
     std::wstring owner(prefix);
     std::replace(owner.begin(), owner.end(), L'/', L'\\');
-    while (!owner.empty() && owner.back() == L'\\') owner.pop_back();
+    owner.resize(Path::WithoutEndingSeparators(owner).size());
     if (owner.empty()) return false;
     if (Text::EqualsIgnoreCase(path, owner)) return true;
     return path.size() > owner.size() && path[owner.size()] == L'\\' && Text::StartsWithIgnoreCase(path, owner);

@@ -68,7 +68,6 @@ void AppendUnits(std::wstring& out, char32_t codePoint) {
 }  // namespace
 
 std::wstring QuoteString(std::wstring_view text) {
-    static constexpr wchar_t Hex[] = L"0123456789ABCDEF";
     std::wstring out;
     out.reserve(text.size() + 2);
     out += L'"';
@@ -101,8 +100,7 @@ std::wstring QuoteString(std::wstring_view text) {
         if (plain) {
             out += static_cast<wchar_t>(unit);
         } else {
-            out += L"\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) out += Hex[(unit >> shift) & 0xF];
+            out += L"\\u" + Text::PaddedHexadecimal(unit, 4);
         }
     }
     out += L'"';

@@ -9,12 +9,12 @@
 #include "core/model/core_json.h"
 #include "core/model/environment_expansion.h"
 #include "core/model/file_names.h"
+#include "core/model/install_layout.h"
 
 namespace Ravenquill::Core {
 namespace {
 
 constexpr std::wstring_view EmbeddedManifestName = L"Ravenquill.Manifest.json";
-constexpr std::wstring_view SideManifestName = L"installer.json";
 
 // Replaces every occurrence of token, compared ignoring case; replacements are not rescanned.
 std::wstring ReplaceIgnoreCase(std::wstring_view text, std::wstring_view token, std::wstring_view replacement) {
@@ -44,7 +44,7 @@ InstallManifest InstallManifest::Load() {
     // Only a file counts (a directory of that name does not); failures to read it reach the caller.
     const std::wstring directory = ExecutableDirectory();
     if (directory.empty()) return InstallManifest();
-    const std::wstring path = Path::Combine(directory, SideManifestName);
+    const std::wstring path = Path::Combine(directory, InstallLayout::SideManifestName);
     if (!FileSystem::FileExists(path)) return InstallManifest();
     const std::unique_ptr<ReadStream> stream = OpenFileForRead(path);
     // A file too large to be a manifest is not read into memory; it counts as invalid text.

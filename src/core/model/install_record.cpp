@@ -7,11 +7,12 @@
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
 #include "core/model/core_json.h"
+#include "core/model/install_layout.h"
 
 namespace Ravenquill::Core {
 
 std::wstring InstallRecord::PathFor(std::wstring_view installDir) {
-    return Path::Combine(installDir, L".ravenquill", L"record.json");
+    return Path::Combine(installDir, InstallLayout::RecordFolderName, InstallLayout::RecordFileName);
 }
 
 void InstallRecord::Save(const InstallRecord& record, std::wstring_view installDir) {

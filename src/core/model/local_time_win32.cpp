@@ -1,13 +1,12 @@
 #include <windows.h>
 
+#include "core/common/joined_words_win32.h"
 #include "core/model/local_time.h"
 
 namespace Ravenquill::Core::Detail {
 namespace {
 
-std::int64_t ToInt64(const FILETIME& time) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-}
+std::int64_t ToInt64(const FILETIME& time) { return static_cast<std::int64_t>(Ticks(time)); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "core/model/offset_date_time.h"
 
-#include <cstdio>
-
+#include "core/common/text.h"
 #include "core/model/local_time.h"
 
 namespace Ravenquill::Core {
@@ -165,21 +164,20 @@ std::wstring OffsetDateTime::ToIsoString() const {
     const auto seconds = static_cast<int>(rest / TicksPerSecond);
     auto fraction = static_cast<int>(rest % TicksPerSecond);
 
-    char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(year), month,
-                               day, hours, minutes, seconds);
+    std::wstring text = Text::PaddedDecimal(year, 4) + L'-' + Text::PaddedDecimal(month, 2) + L'-' +
+                        Text::PaddedDecimal(day, 2) + L'T' + Text::PaddedDecimal(hours, 2) + L':' +
+                        Text::PaddedDecimal(minutes, 2) + L':' + Text::PaddedDecimal(seconds, 2);
     if (fraction != 0) {
-        int digits = 7;
+        std::size_t digits = 7;
         while (fraction % 10 == 0) {
             fraction /= 10;
             --digits;
         }
-        length += std::snprintf(buffer + length, sizeof buffer - length, ".%0*d", digits, fraction);
+        text += L'.' + Text::PaddedDecimal(fraction, digits);
     }
     const int offset = OffsetMinutes < 0 ? -OffsetMinutes : OffsetMinutes;
-    std::snprintf(buffer + length, sizeof buffer - length, "%c%02d:%02d", OffsetMinutes < 0 ? '-' : '+', offset / 60,
-                  offset % 60);
-    return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+    return text + (OffsetMinutes < 0 ? L'-' : L'+') + Text::PaddedDecimal(offset / 60, 2) + L':' +
+           Text::PaddedDecimal(offset % 60, 2);
 }
 
 std::optional<OffsetDateTime> OffsetDateTime::ParseIso(std::wstring_view text) {

@@ -11,6 +11,7 @@
 
 #include "core/common/host.h"
 #include "core/common/read_stream.h"
+#include "core/model/install_layout.h"
 
 namespace Ravenquill::Core::EmbeddedUninstaller {
 
@@ -19,7 +20,7 @@ inline constexpr std::wstring_view MarkName = L"Ravenquill.Uninstaller";
 // The uninstaller an installer carries: a package of one file, the program image.
 inline constexpr std::wstring_view ImageName = L"Ravenquill.Uninstaller.rqpk";
 // The installed uninstaller's file name in the install folder.
-inline constexpr std::wstring_view FileName = L"uninstall.exe";
+inline constexpr std::wstring_view FileName = InstallLayout::UninstallerName;
 
 // Whether the program removes its product and never installs it: one that carries the mark is an
 // uninstaller; one that carries a package (or a zip payload) is an installer whatever its name;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "core/common/joined_words_win32.h"
 #include "core/common/long_path.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
@@ -26,8 +27,7 @@ void ListInto(const std::wstring& directory, const std::wstring& relativeDirecto
                 if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
                     ListInto(directory + L"\\" + name, relative, files);
             } else {
-                const auto length =
-                    static_cast<std::int64_t>((std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+                const auto length = static_cast<std::int64_t>(JoinWords(data.nFileSizeHigh, data.nFileSizeLow));
                 files.push_back(ListedFile{relative, length});
             }
         }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/common/text.h"
+#include "core/model/install_layout.h"
 
 namespace Ravenquill::Core::PayloadNames {
 namespace {
@@ -46,10 +47,12 @@ std::optional<std::pair<std::wstring, std::wstring>> FindClash(std::span<const s
 }
 
 std::optional<std::wstring> FindInstallerName(std::span<const std::wstring> paths) {
+    const std::wstring uninstaller = FileNames::NameKey(InstallLayout::UninstallerName);
+    const std::wstring recordFolder = FileNames::NameKey(InstallLayout::RecordFolderName);
     for (const std::wstring& path : paths) {
         const std::wstring top = FileNames::NameKey(FirstLevel(path));
         const bool folder = FirstLevel(path).size() < path.size();
-        if ((folder && top == L"UNINSTALL.EXE") || top == L".RAVENQUILL") return path;
+        if ((folder && top == uninstaller) || top == recordFolder) return path;
     }
     return std::nullopt;
 }
@@ -61,7 +64,8 @@ std::wstring ClashMessage(const std::pair<std::wstring, std::wstring>& clash) {
 
 std::wstring InstallerNameMessage(const std::wstring& path) {
     return L"Путь «" + path + L"» в пакете занимает место, куда установщик записывает свои файлы " +
-           L"(деинсталлятор «uninstall.exe» или папку «.ravenquill»). Переименуйте его.";
+           L"(деинсталлятор «" + std::wstring(InstallLayout::UninstallerName) + L"» или папку «" +
+           std::wstring(InstallLayout::RecordFolderName) + L"»). Переименуйте его.";
 }
 
 std::wstring FaultMessage(const std::wstring& path, const FileNames::PathFault& fault) {

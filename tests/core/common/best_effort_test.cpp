@@ -11,35 +11,33 @@
 namespace Ravenquill {
 namespace {
 
-TEST(BestEffortTest, OnlyInputOutputAndAccessFailuresAreAbsorbedAndTheRegistrysRefusalsToo) {
+TEST(BestEffortTest, OnlyInputOutputAndAccessFailuresAreAbsorbed) {
     struct Case {
         const char* kind;
         std::function<void()> fail;
         bool absorbed;
-        bool absorbedByRegistryStep;
     };
     const Case cases[] = {
-        {"IOException", [] { throw IOException(L"x", 5); }, true, true},
-        {"FileNotFoundException", [] { throw FileNotFoundException(L"x", 2); }, true, true},
-        {"SharingViolationException", [] { throw SharingViolationException(L"x", 32); }, true, true},
-        {"EndOfStreamException", [] { throw EndOfStreamException(); }, true, true},
-        {"UnauthorizedAccessException", [] { throw UnauthorizedAccessException(L"x"); }, true, true},
-        {"PlatformException", [] { throw PlatformException(L"x", 87); }, false, true},
-        {"SecurityException", [] { throw SecurityException(L"x"); }, false, true},
-        {"ArgumentException", [] { throw ArgumentException(L"x"); }, false, true},
-        {"OperationCanceledException", [] { throw OperationCanceledException(); }, false, false},
-        {"InstallFailedException", [] { throw Core::InstallFailedException(L"x"); }, false, false},
-        {"InvalidDataException", [] { throw InvalidDataException(L"x"); }, false, false},
-        {"InvalidOperationException", [] { throw InvalidOperationException(L"x"); }, false, false},
-        {"std::bad_alloc", [] { throw std::bad_alloc(); }, false, false},
-        {"std::runtime_error", [] { throw std::runtime_error("x"); }, false, false},
+        {"IOException", [] { throw IOException(L"x", 5); }, true},
+        {"FileNotFoundException", [] { throw FileNotFoundException(L"x", 2); }, true},
+        {"SharingViolationException", [] { throw SharingViolationException(L"x", 32); }, true},
+        {"EndOfStreamException", [] { throw EndOfStreamException(); }, true},
+        {"UnauthorizedAccessException", [] { throw UnauthorizedAccessException(L"x"); }, true},
+        {"PlatformException", [] { throw PlatformException(L"x", 87); }, false},
+        {"SecurityException", [] { throw SecurityException(L"x"); }, false},
+        {"ArgumentException", [] { throw ArgumentException(L"x"); }, false},
+        {"OperationCanceledException", [] { throw OperationCanceledException(); }, false},
+        {"InstallFailedException", [] { throw Core::InstallFailedException(L"x"); }, false},
+        {"InvalidDataException", [] { throw InvalidDataException(L"x"); }, false},
+        {"InvalidOperationException", [] { throw InvalidOperationException(L"x"); }, false},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, false},
+        {"std::runtime_error", [] { throw std::runtime_error("x"); }, false},
     };
     for (const Case& c : cases) {
         try {
             c.fail();
         } catch (const std::exception& e) {
             EXPECT_EQ(IsBestEffortFailure(e), c.absorbed) << c.kind;
-            EXPECT_EQ(IsBestEffortRegistryFailure(e), c.absorbedByRegistryStep) << c.kind;
         }
     }
 }
@@ -49,7 +47,10 @@ TEST(BestEffortTest, AStepThatFailsSoIsLeftUndoneAndAnyOtherFailureEndsTheOperat
     EXPECT_FALSE(TryBestEffort([] { throw IOException(L"disk"); }));
     EXPECT_THROW(TryBestEffort([] { throw OperationCanceledException(); }), OperationCanceledException);
     EXPECT_THROW(TryBestEffort([] { throw PlatformException(L"registry", 5); }), PlatformException);
-    EXPECT_FALSE(TryBestEffort([] { throw PlatformException(L"registry", 5); }, IsBestEffortRegistryFailure));
+    const auto platformRefusal = [](const std::exception& e) {
+        return dynamic_cast<const PlatformException*>(&e) != nullptr;
+    };
+    EXPECT_FALSE(TryBestEffort([] { throw PlatformException(L"registry", 5); }, platformRefusal));
 
     std::wstring absorbed;
     const auto keep = [&](const std::exception& e) { absorbed = MessageOf(e); };

@@ -33,6 +33,31 @@ TEST(PathText, CombineAndSplit) {
     EXPECT_EQ(GetPathRoot(L""), L"");
 }
 
+// Three rules for the separators a path ends with: the one that keeps a root whole, the one that
+// drops every separator for comparing texts, and the one for texts where only '\' separates.
+TEST(PathText, EndingSeparatorsGoByTheRuleTheCallerNames) {
+    const struct {
+        std::wstring_view path;
+        std::wstring_view trimmed;
+        std::wstring_view without;
+        std::wstring_view withoutBackslashes;
+    } cases[] = {
+        {L"C:\\x\\\\", L"C:\\x", L"C:\\x", L"C:\\x"},
+        {L"C:\\x/", L"C:\\x", L"C:\\x", L"C:\\x/"},
+        {L"C:\\x/\\", L"C:\\x", L"C:\\x", L"C:\\x/"},
+        {L"C:\\x", L"C:\\x", L"C:\\x", L"C:\\x"},
+        {L"\\", L"\\", L"", L""},
+        {L"/", L"/", L"", L"/"},
+        {L"x\\", L"x", L"x", L"x"},
+        {L"", L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutEndingSeparators(c.path), c.without) << Text::ToUtf8(c.path);
+        EXPECT_EQ(WithoutEndingBackslashes(c.path), c.withoutBackslashes) << Text::ToUtf8(c.path);
+        EXPECT_EQ(TrimEndingSeparators(c.path), c.trimmed) << Text::ToUtf8(c.path);
+    }
+}
+
 TEST(PathText, FullPathResolvesDots) {
 #ifdef _WIN32
     EXPECT_EQ(GetFullPath(L"C:\\a\\b\\..\\c\\.\\d"), L"C:\\a\\c\\d");

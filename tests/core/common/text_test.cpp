@@ -99,5 +99,32 @@ TEST(TextTest, NumbersAreWrittenAsToWstringWritesThem) {
     EXPECT_EQ(Text::Hexadecimal(~0ULL), L"FFFFFFFFFFFFFFFF");
 }
 
+// Zeros go before the digits up to the width; hexadecimal keeps exactly the width's lowest digits,
+// so a wider value loses its top ones (an HRESULT, a hash, a byte, a UTF-16 unit).
+TEST(TextTest, PaddedNumbersFillTheirWidthWithZeros) {
+    const struct {
+        long long value;
+        std::size_t width;
+        std::wstring_view text;
+    } decimals[] = {
+        {7, 2, L"07"}, {0, 4, L"0000"}, {2024, 2, L"2024"}, {987, 4, L"0987"}, {12345, 0, L"12345"},
+    };
+    for (const auto& c : decimals) EXPECT_EQ(Text::PaddedDecimal(c.value, c.width), c.text) << c.value;
+    const struct {
+        unsigned long long value;
+        std::size_t width;
+        Text::HexLetters letters;
+        std::wstring_view text;
+    } hexadecimals[] = {
+        {0x2A, 4, Text::HexLetters::Upper, L"002A"},       {0, 2, Text::HexLetters::Lower, L"00"},
+        {0xAB, 2, Text::HexLetters::Lower, L"ab"},         {0x80070005, 8, Text::HexLetters::Upper, L"80070005"},
+        {0x1234ABCD, 4, Text::HexLetters::Upper, L"ABCD"}, {~0ULL, 16, Text::HexLetters::Upper, L"FFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& c : hexadecimals)
+        EXPECT_EQ(Text::PaddedHexadecimal(c.value, c.width, c.letters), c.text) << c.value;
+    EXPECT_EQ(Text::HexDigit(0x1F), L'F');
+    EXPECT_EQ(Text::HexDigit(10, Text::HexLetters::Lower), L'a');
+}
+
 }  // namespace
 }  // namespace Ravenquill::Text

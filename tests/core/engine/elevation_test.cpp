@@ -34,22 +34,5 @@ TEST(ElevationTest, NearestExistingAncestorIsTheFirstDirectoryUpTheChain) {
     for (const auto& c : cases) EXPECT_EQ(FindExistingAncestor(c.path, exists), c.expected) << c.path;
 }
 
-TEST(ElevationTest, QuoteWrapsOnlyArgumentsWithASpaceAndNoQuote) {
-    const struct {
-        std::wstring value;
-        std::wstring expected;
-    } cases[] = {
-        {L"--per-machine", L"--per-machine"},
-        {L"C:\\Program Files\\X", L"\"C:\\Program Files\\X\""},
-        {L"--dir=\"C:\\Program Files\\X\"", L"--dir=\"C:\\Program Files\\X\""},
-        {L"", L""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Quote(c.value), c.expected) << c.value;
-}
-
-TEST(ElevationTest, EmptyArgumentListGivesAnEmptyArgumentString) {
-    EXPECT_EQ(BuildArguments(std::vector<std::wstring>{}), L"");
-}
-
 }  // namespace
 }  // namespace Ravenquill::Core::Elevation

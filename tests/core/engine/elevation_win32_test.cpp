@@ -17,6 +17,7 @@
 #include "core/common/host.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/engine/platform/command_line_quoting.h"
 #include "core/engine/platform/elevation.h"
 #include "core/engine/support/argument_lists.h"
 #include "core/model/command_line_options.h"
@@ -127,7 +128,7 @@ TEST(ElevationWin32Test, RelaunchArgumentsParseBackToTheSameList) {
     for (const std::vector<std::wstring>& list : all) {
         std::vector<std::wstring> expected{L"rq.exe"};
         expected.insert(expected.end(), list.begin(), list.end());
-        const std::wstring line = L"rq.exe " + Elevation::BuildArguments(list);
+        const std::wstring line = L"rq.exe " + JoinArguments(list);
         EXPECT_EQ(Split(line), expected) << line;
     }
 }
@@ -143,7 +144,7 @@ TEST(ElevationWin32Test, RelaunchOfTheChoicesGivesTheSameChoices) {
     for (const std::wstring dir : {L"C:\\Program Files\\Rq Product", L"D:\\", L"C:\\Trailing Slash\\", L"",
                                    L"C:\\a\" --uninstall --silent \"b"}) {
         const std::vector<std::wstring> arguments = original.ToArguments(dir, true, true, false, true, components);
-        std::vector<std::wstring> parsed = Split(L"rq.exe " + Elevation::BuildArguments(arguments));
+        std::vector<std::wstring> parsed = Split(L"rq.exe " + JoinArguments(arguments));
         parsed.erase(parsed.begin());
         const CommandLineOptions copy = CommandLineOptions::Parse(parsed);
         EXPECT_TRUE(copy.Elevated) << dir;

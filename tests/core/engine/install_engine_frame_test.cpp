@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/common/errors.h"
+#include "core/common/number_format.h"
 #include "core/common/text.h"
 #include "core/engine/engines/install_engine.h"
 
@@ -77,14 +78,35 @@ TEST(InstallEngineFrameTest, AProductIdThatIsNoSingleFileNameIsRefused) {
     }
 }
 
+TEST(InstallEngineFrameTest, SizesUseTheUserDecimalSeparatorAndRoundTiesAwayFromZero) {
+    ScopedNumberFormat comma(NumberFormat{L",", L"-"});
+    struct Case {
+        std::int64_t bytes;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, L"0 Б"},
+        {-5, L"-5 Б"},
+        {1023, L"1023 Б"},
+        {1024, L"1 КБ"},
+        {1152, L"1,13 КБ"},
+        {1536, L"1,5 КБ"},
+        {1048575, L"1024 КБ"},
+        {1048576, L"1 МБ"},
+        {5000000000, L"4,66 ГБ"},
+        {1099511627776, L"1024 ГБ"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InstallEngine::FormatSize(c.bytes), c.text) << c.bytes;
+}
+
 TEST(InstallEngineFrameTest, SharingAndLockViolationsAndDeniedAccessCountAsLocks) {
     struct Case {
         std::exception_ptr failure;
         bool lock;
     };
     const Case cases[] = {
-        {std::make_exception_ptr(SharingViolationException(L"shared", 32)), true},
-        {std::make_exception_ptr(IOException(L"locked region", 33)), true},
+        {std::make_exception_ptr(SharingViolationException(L"shared", SharingViolationCode)), true},
+        {std::make_exception_ptr(IOException(L"locked region", LockViolationCode)), true},
         // A code in its HRESULT form counts by its low word.
         {std::make_exception_ptr(IOException(L"shared, as HRESULT", 0x80070020)), true},
         {std::make_exception_ptr(UnauthorizedAccessException(L"denied")), true},

@@ -9,26 +9,6 @@
 namespace Ravenquill::Core {
 namespace {
 
-TEST(InstallRulesTest, ComponentMembershipIgnoresCaseAndSeparatorForm) {
-    struct Case {
-        const wchar_t* path;
-        const wchar_t* prefix;
-        bool owned;
-    };
-    const Case cases[] = {
-        {L"BIN\\tool.exe", L"bin/", true},
-        {L"bin", L"bin/", true},
-        {L"binaries\\x", L"bin/", false},
-        {L"bin\\sub\\x.dll", L"bin\\\\", true},
-        {L"docs\\a.txt", L"bin", false},
-        {L"anything", L"\\/", false},
-        {L"\\x", L"\\", false},
-        {L"Док\\файл.txt", L"док", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(InstallRules::IsSameOrUnder(c.path, c.prefix), c.owned) << c.path << L" " << c.prefix;
-}
-
 TEST(InstallRulesTest, TargetsMustLieStrictlyInsideTheInstallDirectory) {
     struct Case {
         const wchar_t* target;
@@ -67,27 +47,6 @@ TEST(InstallRulesTest, RemovalOrderIsLongestFirstAndStableForEqualLengths) {
         InstallRules::RemovalOrder({L"a", L"a\\b", L"cc", L"a\\b\\c", L"dd", L"xyz"});
     const std::vector<std::wstring> expected{L"a\\b\\c", L"a\\b", L"xyz", L"cc", L"dd", L"a"};
     EXPECT_EQ(order, expected);
-}
-
-TEST(InstallRulesTest, SizesUseTheUserDecimalSeparatorAndRoundTiesAwayFromZero) {
-    ScopedNumberFormat comma(NumberFormat{L",", L"-"});
-    struct Case {
-        std::int64_t bytes;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
-        {0, L"0 Б"},
-        {-5, L"-5 Б"},
-        {1023, L"1023 Б"},
-        {1024, L"1 КБ"},
-        {1152, L"1,13 КБ"},
-        {1536, L"1,5 КБ"},
-        {1048575, L"1024 КБ"},
-        {1048576, L"1 МБ"},
-        {5000000000, L"4,66 ГБ"},
-        {1099511627776, L"1024 ГБ"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(InstallRules::FormatSize(c.bytes), c.text) << c.bytes;
 }
 
 TEST(InstallRulesTest, DurationsHaveExactlyOneDecimal) {
@@ -145,22 +104,6 @@ TEST(InstallRulesTest, AProductIdMustBeOneFileNameAndItsNameForALogReplacesWhatI
         EXPECT_EQ(FileNames::IsSingleName(c.id), c.single) << Text::ToUtf8(c.id);
         EXPECT_EQ(FileNames::ReplaceRefused(c.id), c.part) << Text::ToUtf8(c.id);
     }
-}
-
-TEST(InstallRulesTest, AProductIdIsUsableWhenItIsOneNameNoLongerThanTheLimit) {
-    struct Case {
-        std::wstring id;
-        bool usable;
-    };
-    const std::vector<Case> cases = {
-        {L"Tolvane", true},
-        {std::wstring(InstallRules::MaxProductIdLength, L'a'), true},
-        {std::wstring(InstallRules::MaxProductIdLength + 1, L'a'), false},
-        {std::wstring(300, L'a'), false},
-        {L"a/../b", false},
-        {L"", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(InstallRules::IsUsableProductId(c.id), c.usable) << c.id.size();
 }
 
 TEST(InstallRulesTest, AsideNamesNeverPassTheLengthOfOneName) {

@@ -24,6 +24,13 @@ TEST(ComponentOwnership, APrefixIsAFolderOrOneFileComparedByWholePartsIgnoringCa
         {L"bin", L"\\bin\\x", false},
         {L"QuillPad.exe", L"quillpad.EXE", true},
         {L"QuillPad.exe", L"QuillPad.exe.config", false},
+        {L"bin/", L"BIN\\tool.exe", true},
+        {L"bin/", L"binaries\\x", false},
+        {L"bin\\\\", L"bin\\sub\\x.dll", true},
+        {L"bin", L"docs\\a.txt", false},
+        {L"\\/", L"anything", false},
+        {L"\\", L"\\x", false},
+        {L"док", L"Док\\файл.txt", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComponentOwnership::IsSameOrUnder(c.path, c.prefix), c.owned) << c.prefix << " " << c.path;

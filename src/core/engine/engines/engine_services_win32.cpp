@@ -41,7 +41,7 @@ public:
     std::optional<UninstallRegistry::InstalledEntry> FindInstalled(const std::wstring& productId) override {
         // An id that cannot name an entry of its own has none: the wizard then speaks of a first
         // installation instead of ending before its window opens.
-        if (!UninstallRegistry::IsEntryName(productId)) return std::nullopt;
+        if (!ProductId::IsEntryName(productId)) return std::nullopt;
         return UninstallRegistry::FindInstalled(productId);
     }
 

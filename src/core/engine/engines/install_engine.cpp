@@ -1,18 +1,41 @@
 #include "install_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/common/async.h"
+#include "core/common/number_format.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/component_ownership.h"
 #include "core/model/file_names.h"
+#include "core/model/install_layout.h"
+#include "core/model/product_id.h"
 #include "install_rules.h"
 #include "install_run.h"
 
 namespace Ravenquill::Core {
 
-std::wstring InstallEngine::FormatSize(std::int64_t bytes) { return InstallRules::FormatSize(bytes); }
+std::wstring InstallEngine::FormatSize(std::int64_t bytes) {
+    const NumberFormat& format = CurrentNumberFormat();
+    if (bytes < 1024) return FormatDecimals(static_cast<double>(bytes), 0, format) + L" Б";
+    constexpr std::int64_t Kib = 1024;
+    constexpr std::int64_t Mib = Kib * 1024;
+    constexpr std::int64_t Gib = Mib * 1024;
+    double quotient = 0;
+    const wchar_t* unit = L"";
+    if (bytes < Mib) {
+        quotient = static_cast<double>(bytes) / Kib, unit = L" КБ";
+    } else if (bytes < Gib) {
+        quotient = static_cast<double>(bytes) / Mib, unit = L" МБ";
+    } else {
+        quotient = static_cast<double>(bytes) / Gib, unit = L" ГБ";
+    }
+    // printf rounds ties to even on the binary value; sizes round half away from zero.
+    const double rounded = std::round(quotient * 100.0) / 100.0;
+    return FormatDecimals(rounded, 2, format) + unit;
+}
 
 std::vector<const PayloadEntry*> InstallEngine::SelectEntries(const PayloadSource& source,
                                                               const InstallManifest& manifest,
@@ -20,7 +43,7 @@ std::vector<const PayloadEntry*> InstallEngine::SelectEntries(const PayloadSourc
     const std::vector<ComponentDefinition>& components = manifest.Components;
     std::vector<const PayloadEntry*> selected;
     for (const PayloadEntry& entry : source.Entries()) {
-        const std::optional<std::size_t> owner = InstallRules::OwnerOf(entry.RelativePath, components);
+        const std::optional<std::size_t> owner = ComponentOwnership::OwnerOf(entry.RelativePath, components);
         const bool included =
             !owner || components[*owner].Required ||
             std::find(selectedIds.begin(), selectedIds.end(), components[*owner].Id) != selectedIds.end();
@@ -36,13 +59,13 @@ void InstallEngine::ThrowIfProductIdUnusable(const InstallManifest& manifest) {
     // silent run's log file in the temporary folder (a '/' or a ".." step would put it elsewhere, and
     // a name too long for either is refused by the system only when the run is half done). The id
     // is quoted with its control characters escaped, so that the message stays one line in the log.
-    if (!InstallRules::IsUsableProductId(id))
+    if (!ProductId::IsUsable(id))
         throw InstallFailedException(
             L"Идентификатор продукта «" + Text::EscapeControls(id) +
             L"» не может служить именем файла: в нём недопустимы символы "
             L"\\ / : * ? \" < > | и управляющие символы, он не может быть «.» или «..», "
             L"именем устройства (CON, NUL, COM1 и т. п.), оканчиваться точкой или пробелом и быть длиннее " +
-            Text::Decimal(InstallRules::MaxProductIdLength) + L" знаков.");
+            Text::Decimal(ProductId::MaxLength) + L" знаков.");
 }
 
 std::optional<std::wstring> InstallEngine::InstallDirRefusal(const std::wstring& installDir) {
@@ -64,7 +87,7 @@ bool InstallEngine::IsLockViolation(const std::exception_ptr& failure) {
     } catch (const IOException& e) {
         // The code as the low word of its HRESULT form.
         const std::uint32_t code = e.ErrorCode() & 0xFFFF;
-        return code == 32 || code == 33;
+        return code == SharingViolationCode || code == LockViolationCode;
     } catch (const UnauthorizedAccessException&) {
         return true;
     } catch (...) {
@@ -111,7 +134,7 @@ std::optional<std::wstring> InstallEngine::ResolveMainExecutable(const InstallMa
     for (const std::wstring& name : system.ListFiles(installDir, L"*.exe")) {
         // The pattern also matches longer extensions such as ".exe1" through short names.
         if (!Text::EndsWithIgnoreCase(name, L".exe")) continue;
-        if (!Text::EqualsIgnoreCase(name, L"uninstall.exe")) return Path::Combine(installDir, name);
+        if (!Text::EqualsIgnoreCase(name, InstallLayout::UninstallerName)) return Path::Combine(installDir, name);
     }
     return std::nullopt;
 }

@@ -69,6 +69,8 @@ public:
     // they point into the source's list and live as long as the source.
     static std::vector<const PayloadEntry*> SelectEntries(const PayloadSource& source, const InstallManifest& manifest,
                                                           const std::vector<std::wstring>& selectedIds);
+    // "1023 Б", "1,13 КБ", "4,66 ГБ": the user's number format, at most two decimals rounded half
+    // away from zero, steps of 1024.
     static std::wstring FormatSize(std::int64_t bytes);
 
     // The manifest's main executable under the install directory, else the first "*.exe" directly
@@ -82,7 +84,7 @@ public:
 
     // InstallFailedException with the system's message when the manifest's product id cannot name
     // the product's uninstall entry and log file: blank, not one file name of its own, or longer
-    // than InstallRules::MaxProductIdLength.
+    // than ProductId::MaxLength.
     static void ThrowIfProductIdUnusable(const InstallManifest& manifest);
 
     // InstallFailedException with the system's message when the installation folder, as given,

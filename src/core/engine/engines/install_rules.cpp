@@ -9,24 +9,17 @@
 #include "core/model/file_names.h"
 
 namespace Ravenquill::Core::InstallRules {
-namespace {
-
-std::wstring_view WithoutTrailingSeparators(std::wstring_view path) noexcept {
-    while (!path.empty() && Path::IsSeparator(path.back())) path.remove_suffix(1);
-    return path;
-}
-
-}  // namespace
 
 bool IsInside(std::wstring_view fullPath, std::wstring_view directory) noexcept {
-    const std::wstring_view base = WithoutTrailingSeparators(directory);
+    const std::wstring_view base = Path::WithoutEndingSeparators(directory);
     if (base.empty() || fullPath.size() <= base.size() + 1) return false;
     return Path::IsSeparator(fullPath[base.size()]) && Text::StartsWithIgnoreCase(fullPath, base);
 }
 
 std::optional<std::wstring> RelativeInside(std::wstring_view fullPath, std::wstring_view directory) {
     if (!IsInside(fullPath, directory)) return std::nullopt;
-    std::wstring rest(WithoutTrailingSeparators(fullPath.substr(WithoutTrailingSeparators(directory).size() + 1)));
+    std::wstring rest(
+        Path::WithoutEndingSeparators(fullPath.substr(Path::WithoutEndingSeparators(directory).size() + 1)));
     std::replace(rest.begin(), rest.end(), L'/', L'\\');
     if (rest.empty()) return std::nullopt;
     return rest;
@@ -52,26 +45,6 @@ std::vector<std::wstring> RemovalOrder(std::vector<std::wstring> directories) {
     return directories;
 }
 
-std::wstring FormatSize(std::int64_t bytes) {
-    const NumberFormat& format = CurrentNumberFormat();
-    if (bytes < 1024) return FormatDecimals(static_cast<double>(bytes), 0, format) + L" Б";
-    constexpr std::int64_t Kib = 1024;
-    constexpr std::int64_t Mib = Kib * 1024;
-    constexpr std::int64_t Gib = Mib * 1024;
-    double quotient = 0;
-    const wchar_t* unit = L"";
-    if (bytes < Mib) {
-        quotient = static_cast<double>(bytes) / Kib, unit = L" КБ";
-    } else if (bytes < Gib) {
-        quotient = static_cast<double>(bytes) / Mib, unit = L" МБ";
-    } else {
-        quotient = static_cast<double>(bytes) / Gib, unit = L" ГБ";
-    }
-    // printf rounds ties to even on the binary value; sizes round half away from zero.
-    const double rounded = std::round(quotient * 100.0) / 100.0;
-    return FormatDecimals(rounded, 2, format) + unit;
-}
-
 std::wstring FormatSeconds(double seconds) {
     const double tenths = std::round(seconds * 10.0);
     const auto whole = static_cast<long long>(std::trunc(std::abs(tenths) / 10.0));
@@ -79,10 +52,6 @@ std::wstring FormatSeconds(double seconds) {
     const NumberFormat& format = CurrentNumberFormat();
     std::wstring text = tenths < 0 ? format.NegativeSign : std::wstring();
     return text + Text::Decimal(whole) + format.DecimalSeparator + Text::Decimal(fraction);
-}
-
-bool IsUsableProductId(std::wstring_view id) noexcept {
-    return id.size() <= MaxProductIdLength && FileNames::IsSingleName(id);
 }
 
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix) {

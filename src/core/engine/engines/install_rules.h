@@ -1,7 +1,8 @@
 #pragma once
-// The pure rules of installing and uninstalling: component membership, which paths lie inside the
-// install directory, the order in which directories are removed, and the texts of sizes and
-// durations. No file system access, so they are tested natively as well.
+// The pure rules of installing and uninstalling: which paths lie inside the install directory, the
+// order in which directories are removed, and the text of durations (component membership is
+// ComponentOwnership's, the text of sizes InstallEngine::FormatSize). No file system access, so
+// they are tested natively as well.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,16 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/component_ownership.h"
 #include "core/model/file_names.h"
 #include "core/model/install_manifest.h"
 
 namespace Ravenquill::Core::InstallRules {
-
-// Component membership, shared with the options page's sizes and the publisher's build.
-using ComponentOwnership::IsSameOrUnder;
-using ComponentOwnership::OwnerOf;
-using ComponentOwnership::OwnsFiles;
 
 // True when the full path lies strictly inside the directory (a full path too): the path begins,
 // ignoring case, with the directory without trailing separators followed by a separator. A sibling
@@ -36,27 +31,15 @@ bool IsSafeRelativePath(std::wstring_view relative) noexcept;
 // The directories in removal order: longest text first, equal lengths in their list order.
 std::vector<std::wstring> RemovalOrder(std::vector<std::wstring> directories);
 
-// "1023 Б", "1,13 КБ", "4,66 ГБ": the user's number format, at most two decimals rounded half away
-// from zero, steps of 1024.
-std::wstring FormatSize(std::int64_t bytes);
-
 // Seconds with exactly one decimal, rounded half away from zero, in the user's number format.
 std::wstring FormatSeconds(double seconds);
 
 // The most UTF-16 units that one component of a path may hold.
 inline constexpr std::size_t MaxNameLength = FileNames::MaxNameLength;
 
-// The longest product id: it names the silent run's log file "Ravenquill-" + id + ".log", one name
-// of at most MaxNameLength units (and the product's uninstall key, whose name may be as long).
-inline constexpr std::size_t MaxProductIdLength = MaxNameLength - 15;
-
 // The name under which a file is kept aside: the file's own name followed by the suffix, the name
 // cut short (never between the two halves of a surrogate pair) so that the whole stays within
 // MaxNameLength. The suffix must itself be shorter than that.
 std::wstring AsideName(std::wstring_view name, std::wstring_view suffix);
-
-// True when the product id can name the product's uninstall entry and the silent run's log file:
-// one name of its own (FileNames::IsSingleName) and no longer than MaxProductIdLength.
-bool IsUsableProductId(std::wstring_view id) noexcept;
 
 }  // namespace Ravenquill::Core::InstallRules

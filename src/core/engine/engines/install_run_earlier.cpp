@@ -7,6 +7,7 @@
 
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/model/install_layout.h"
 #include "install_rules.h"
 #include "install_run.h"
 
@@ -48,7 +49,7 @@ void InstallRun::AdoptEarlierRecord() {
     // lets the uninstall take it away as well. Only what still lies inside the directory is taken.
     for (const std::wstring& file : earlierRecord_->Files) {
         // Another program's uninstaller now lies where this product's earlier one was.
-        if (foreignOldUninstaller_ && Text::EqualsIgnoreCase(file, L"uninstall.exe.old")) continue;
+        if (foreignOldUninstaller_ && Text::EqualsIgnoreCase(file, InstallLayout::OldUninstallerName)) continue;
         if (InstallRules::IsSafeRelativePath(file) && system_.FileExists(Path::Combine(installDir_, file)))
             ListInRecord(file);
     }

@@ -11,12 +11,13 @@
 
 #include "core/common/best_effort.h"
 #include "core/common/path.h"
+#include "core/model/install_layout.h"
 #include "install_run.h"
 
 namespace Ravenquill::Core {
 
 std::wstring InstallRun::DeployUninstaller() {
-    const std::wstring uninstaller = Path::Combine(installDir_, L"uninstall.exe");
+    const std::wstring uninstaller = Path::Combine(installDir_, InstallLayout::UninstallerName);
     const std::wstring program = system_.ExecutablePath();
     try {
         // An installer with its package embedded carries the same program without the package:
@@ -28,7 +29,7 @@ std::wstring InstallRun::DeployUninstaller() {
             return uninstaller;
         } else if (Path::SameFullPath(program, uninstaller)) {
             // Started from the installed uninstaller: it already is the copy and stays as it is.
-            ListInRecord(L"uninstall.exe");
+            ListInRecord(std::wstring(InstallLayout::UninstallerName));
         } else {
             WriteUninstaller([&] { return system_.OpenForRead(program); }, uninstaller);
         }
@@ -46,11 +47,11 @@ void InstallRun::WriteUninstaller(const std::function<std::unique_ptr<ReadStream
     InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
     // Whose uninstaller stays as ".old" once the run has succeeded.
     enum class KeptAsOld { Nothing, Ours, AnotherProgram } keptAsOld = KeptAsOld::Nothing;
-    const std::wstring old = uninstaller + L".old";
+    const std::wstring old = Path::Combine(installDir_, InstallLayout::OldUninstallerName);
     if (system_.FileExists(uninstaller)) {
         // A payload's own "uninstall.exe" is this run's file.
-        const bool ours = journal_.WroteFile(uninstaller) || EarlierInstallationListed(L"uninstall.exe");
-        if (system_.FileExists(old) && !EarlierInstallationListed(L"uninstall.exe.old")) {
+        const bool ours = journal_.WroteFile(uninstaller) || EarlierInstallationListed(InstallLayout::UninstallerName);
+        if (system_.FileExists(old) && !EarlierInstallationListed(InstallLayout::OldUninstallerName)) {
             // The ".old" is another program's uninstaller, renamed when this product was first
             // installed over it, or found here: it stays as it is.
             if (ours) {
@@ -84,17 +85,17 @@ void InstallRun::WriteUninstaller(const std::function<std::unique_ptr<ReadStream
     });
     step.Commit();
     journal_.Wrote(uninstaller);
-    ListInRecord(L"uninstall.exe");
+    ListInRecord(std::wstring(InstallLayout::UninstallerName));
     // This product's earlier uninstaller goes with the installation; another program's stays.
-    if (keptAsOld == KeptAsOld::Ours) ListInRecord(L"uninstall.exe.old");
+    if (keptAsOld == KeptAsOld::Ours) ListInRecord(std::wstring(InstallLayout::OldUninstallerName));
     if (keptAsOld == KeptAsOld::AnotherProgram) foreignOldUninstaller_ = true;
 }
 
 void InstallRun::CopySideManifest() {
     const std::wstring folder = Path::GetDirectoryName(system_.ExecutablePath());
-    const std::wstring side = Path::Combine(folder, L"installer.json");
+    const std::wstring side = Path::Combine(folder, InstallLayout::SideManifestName);
     if (!system_.FileExists(side) || Path::SameFullPath(folder, installDir_)) return;
-    const std::wstring target = Path::Combine(installDir_, L"installer.json");
+    const std::wstring target = Path::Combine(installDir_, InstallLayout::SideManifestName);
     // The installed uninstaller reads this file as its manifest: a copy that fails puts the
     // earlier one back.
     InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
@@ -107,7 +108,7 @@ void InstallRun::CopySideManifest() {
     }
     step.Commit();
     journal_.Wrote(target);
-    ListInRecord(L"installer.json");
+    ListInRecord(std::wstring(InstallLayout::SideManifestName));
 }
 
 }  // namespace Ravenquill::Core

@@ -5,7 +5,7 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/platform/uninstall_registry.h"
+#include "core/model/product_id.h"
 #include "uninstall_rules.h"
 
 namespace Ravenquill::Core::InstallationFinder {
@@ -54,7 +54,7 @@ FolderNamed WhichFolder(const std::wstring& path, const std::wstring& fullFolder
 }
 
 bool ScopeOfEntryNaming(const InstallRecord& record, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (!UninstallRegistry::IsEntryName(record.ProductId)) return record.PerMachine;
+    if (!ProductId::IsEntryName(record.ProductId)) return record.PerMachine;
     for (const bool machine : {record.PerMachine, !record.PerMachine}) {
         const std::optional<std::wstring> location = system.InstalledLocationIn(record.ProductId, machine);
         if (location && WhichFolder(*location, fullFolder, system) == FolderNamed::This) return machine;
@@ -66,8 +66,7 @@ std::optional<FoundInstallation> Find(const InstallManifest& manifest, const std
                                       UninstallSystem& system) {
     std::optional<std::wstring> registered;
     // An id that cannot name an entry of its own has none to look up.
-    if (UninstallRegistry::IsEntryName(manifest.ProductId))
-        registered = system.FindInstalledLocation(manifest.ProductId);
+    if (ProductId::IsEntryName(manifest.ProductId)) registered = system.FindInstalledLocation(manifest.ProductId);
     for (const std::wstring& candidate : UninstallRules::InstallationCandidates(
              explicitDir, Path::GetDirectoryName(system.ExecutablePath()), registered)) {
         std::optional<InstallRecord> record = ReadRecordOf(candidate, system);

@@ -7,6 +7,8 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
+#include "core/common/undo_on_failure.h"
+#include "core/model/install_layout.h"
 #include "uninstall_rules.h"
 
 namespace Ravenquill::Core::SelfDelete {
@@ -170,19 +172,15 @@ void StartHelper(const Request& request, Launcher& launcher) {
     }
     const std::wstring file = stem + L".exe";
     const std::wstring copy = Path::Combine(folder, file);
-    try {
-        launcher.MakeHeldCopy(copy);
-        // The command processor works in the folder above, so that neither it nor the helper keeps
-        // the copy's folder as its working folder: it waits for the helper (a command of "/c" is
-        // waited for, a windowed program too), then deletes the copy and its folder.
-        const std::wstring relative = L".\\" + stem + L"\\" + file;
-        const std::wstring arguments =
-            L"/d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " + relative + L" & rd " + stem;
-        launcher.StartCommandProcessor(arguments, parent, request.EnvironmentBlock(launcher.InheritedEnvironment()));
-    } catch (...) {
-        launcher.Remove(copy, folder);
-        throw;
-    }
+    const UndoOnFailure removeCopy([&]() noexcept { launcher.Remove(copy, folder); });
+    launcher.MakeHeldCopy(copy);
+    // The command processor works in the folder above, so that neither it nor the helper keeps
+    // the copy's folder as its working folder: it waits for the helper (a command of "/c" is
+    // waited for, a windowed program too), then deletes the copy and its folder.
+    const std::wstring relative = L".\\" + stem + L"\\" + file;
+    const std::wstring arguments =
+        L"/d /c " + relative + L" " + std::wstring(HelperSwitch) + L" & del /f /q " + relative + L" & rd " + stem;
+    launcher.StartCommandProcessor(arguments, parent, request.EnvironmentBlock(launcher.InheritedEnvironment()));
 }
 
 Outcome CleanUp(const Request& request, Machine& machine) {
@@ -195,9 +193,11 @@ Outcome CleanUp(const Request& request, Machine& machine) {
         // A record beside it is a newer installation's, whose uninstaller this is now, even when it
         // is the very file that ran (installed again from the removal's own window).
         if (!machine.RecordExists(request.Folder))
-            machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe"), *request.Uninstaller);
+            machine.DeleteIfSameFile(Path::Combine(request.Folder, InstallLayout::UninstallerName),
+                                     *request.Uninstaller);
         // A newer installation renamed the file that ran to keep it aside: it is nobody's now.
-        machine.DeleteIfSameFile(Path::Combine(request.Folder, L"uninstall.exe.old"), *request.Uninstaller);
+        machine.DeleteIfSameFile(Path::Combine(request.Folder, InstallLayout::OldUninstallerName),
+                                 *request.Uninstaller);
     }
     // Each goes only when empty; a folder that stays keeps the ones above it too.
     machine.RemoveEmptyFolder(request.Folder);

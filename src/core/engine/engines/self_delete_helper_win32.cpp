@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/common/file_system.h"
+#include "core/common/joined_words_win32.h"
 #include "core/common/long_path.h"
 #include "core/common/unique_handle.h"
 #include "core/engine/platform/product_lock.h"
@@ -50,8 +51,8 @@ public:
         // uninstaller itself can, as it ran with the rights it gave this helper.
         const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
         if (!process) return true;
-        FILETIME started{}, exited{}, kernel{}, user{};
-        if (GetProcessTimes(process.get(), &started, &exited, &kernel, &user) && Ticks(started) != created) return true;
+        const std::optional<std::uint64_t> started = ProcessCreationTicks(process.get());
+        if (started && *started != created) return true;
         return WaitForSingleObject(process.get(), Milliseconds(wait)) == WAIT_OBJECT_0;
     }
 

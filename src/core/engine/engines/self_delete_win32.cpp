@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/common/admin_only_security_win32.h"
 #include "core/common/file_system.h"
 #include "core/common/host.h"
 #include "core/common/hresult.h"
@@ -20,7 +21,6 @@
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "core/common/write_all_win32.h"
-#include "core/common/admin_only_security_win32.h"
 #include "core/engine/platform/elevation.h"
 #include "self_delete_win32.h"
 #include "uninstall_rules.h"
@@ -212,9 +212,9 @@ private:
 std::optional<FileIdentity> IdentityOfOpenFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-    const auto join = [](DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; };
-    return FileIdentity{information.dwVolumeSerialNumber, join(information.nFileIndexHigh, information.nFileIndexLow),
-                        Ticks(information.ftLastWriteTime), join(information.nFileSizeHigh, information.nFileSizeLow)};
+    return FileIdentity{
+        information.dwVolumeSerialNumber, JoinWords(information.nFileIndexHigh, information.nFileIndexLow),
+        Ticks(information.ftLastWriteTime), JoinWords(information.nFileSizeHigh, information.nFileSizeLow)};
 }
 
 std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
@@ -228,10 +228,9 @@ std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
 Request RequestAfterThisProcess(const FoundInstallation& found) {
     Request request;
     request.ProcessId = GetCurrentProcessId();
-    FILETIME created{}, exited{}, kernel{}, user{};
-    ThrowLastWin32ProcessErrorIf(!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user),
-                                 L"GetProcessTimes");
-    request.ProcessCreated = Ticks(created);
+    const std::optional<std::uint64_t> created = ProcessCreationTicks(GetCurrentProcess());
+    ThrowLastWin32ProcessErrorIf(!created, L"GetProcessTimes");
+    request.ProcessCreated = *created;
     // The helper runs in another folder, where a relative one would name another folder.
     request.Folder = std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(found.InstallDir)));
     request.Uninstaller = IdentityOf(Host().ExecutablePath());

@@ -10,7 +10,8 @@
 #include "core/common/held_folder.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/platform/uninstall_registry.h"
+#include "core/model/install_layout.h"
+#include "core/model/product_id.h"
 #include "install_rules.h"
 #include "installation_finder.h"
 #include "uninstall_rules.h"
@@ -296,7 +297,7 @@ void UninstallEngine::Run::RemoveDirectories() {
 // the product and the folder from the machine's PATH. The hive whose entry names this folder is the
 // installation's scope; the record decides only where no entry names it.
 bool UninstallEngine::Run::ScopeOfThisInstallation() {
-    if (!UninstallRegistry::IsEntryName(record_.ProductId)) return record_.PerMachine;
+    if (!ProductId::IsEntryName(record_.ProductId)) return record_.PerMachine;
     const bool machine = InstallationFinder::ScopeOfEntryNaming(record_, installDir_, system_);
     entryOwner_ = OwnerOfEntry(machine);
     return machine;
@@ -329,7 +330,7 @@ void UninstallEngine::Run::RemovePathEntry() {
 void UninstallEngine::Run::RemoveUninstallEntry() {
     const std::wstring label = L"ключ реестра";
     // A blank id, or one that reaches into another key, would name the entries of other programs.
-    if (!UninstallRegistry::IsEntryName(record_.ProductId)) {
+    if (!ProductId::IsEntryName(record_.ProductId)) {
         Skip(label, NoProductId);
         return;
     }
@@ -349,7 +350,7 @@ void UninstallEngine::Run::RemoveUninstallEntry() {
 }
 
 void UninstallEngine::Run::RemoveRecordFolder() {
-    const std::wstring folder = Path::Combine(installDir_, L".ravenquill");
+    const std::wstring folder = Path::Combine(installDir_, InstallLayout::RecordFolderName);
     const std::wstring label = L"служебные данные";
     if (!system_.DirectoryExists(folder)) return;
     // A link in the folder's place is refused by the removal itself, at the moment it acts.

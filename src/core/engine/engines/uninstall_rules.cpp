@@ -1,6 +1,7 @@
 #include "uninstall_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/common/errors.h"
 #include "core/common/path.h"
@@ -69,8 +70,7 @@ std::vector<std::wstring> InstallationCandidates(const std::optional<std::wstrin
         if (!seen) candidates.emplace_back(dir);
     };
     if (explicitDir && !Text::IsNullOrWhiteSpace(*explicitDir)) add(*explicitDir);
-    std::wstring_view own = executableDir;
-    while (!own.empty() && own.back() == L'\\') own.remove_suffix(1);
+    const std::wstring_view own = Path::WithoutEndingBackslashes(executableDir);
     // No folder at all would make the record path relative to the current directory.
     if (!own.empty()) add(own);
     if (registeredLocation) add(*registeredLocation);
@@ -93,9 +93,7 @@ std::vector<std::wstring> ParentsToRemove(std::wstring_view installDir, const st
         if (!seen) parents.push_back(parent);
     }
     // A folder inside another has the longer path: the innermost goes first.
-    std::stable_sort(parents.begin(), parents.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    return parents;
+    return InstallRules::RemovalOrder(std::move(parents));
 }
 
 }  // namespace Ravenquill::Core::UninstallRules

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/common/path.h"
-#include "core/engine/platform/command_line_quoting.h"
+#include "core/common/text.h"
 
 namespace Ravenquill::Core::Elevation {
 
@@ -25,17 +25,9 @@ std::optional<std::wstring> FindExistingAncestor(std::wstring_view fullPath,
 }
 
 std::wstring ProbeFileName(std::span<const std::uint8_t, 16> guid) {
-    static constexpr wchar_t Digits[] = L"0123456789abcdef";
     std::wstring name = L".rq-write-probe-";
-    for (const std::uint8_t byte : guid) {
-        name.push_back(Digits[byte >> 4]);
-        name.push_back(Digits[byte & 0x0F]);
-    }
+    for (const std::uint8_t byte : guid) name += Text::PaddedHexadecimal(byte, 2, Text::HexLetters::Lower);
     return name;
 }
-
-std::wstring Quote(std::wstring_view value) { return QuoteArgument(value); }
-
-std::wstring BuildArguments(std::span<const std::wstring> arguments) { return JoinArguments(arguments); }
 
 }  // namespace Ravenquill::Core::Elevation

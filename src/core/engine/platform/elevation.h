@@ -64,12 +64,6 @@ std::optional<std::wstring> FindExistingAncestor(std::wstring_view fullPath,
 // ".rq-write-probe-" and the 16 bytes of a GUID as 32 lower-case hexadecimal digits.
 std::wstring ProbeFileName(std::span<const std::uint8_t, 16> guid);
 
-// An argument with a space and no double quote wrapped in double quotes; any other unchanged.
-std::wstring Quote(std::wstring_view value);
-// The command line of the relaunch: each argument quoted, joined with one space, so that the
-// platform's command-line parsing gives the same list back (an argument ending in '\' included).
-std::wstring BuildArguments(std::span<const std::wstring> arguments);
-
 // Windows: starts the running executable again through the shell with the verb "runas", the
 // arguments and its own folder as working directory. Nothing when the executable's path is unknown
 // or the start failed (a declined consent prompt among others).

@@ -13,6 +13,7 @@
 #include "core/common/path.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
+#include "core/engine/platform/command_line_quoting.h"
 #include "core/engine/platform/elevation.h"
 
 namespace Ravenquill::Core::Elevation {
@@ -129,7 +130,7 @@ bool IsWritableTarget(const std::wstring& targetDir) {
 std::optional<ElevatedProcess> RelaunchElevated(std::span<const std::wstring> arguments) {
     const std::wstring executable = Host().ExecutablePath();
     if (executable.empty()) return std::nullopt;
-    const std::wstring parameters = BuildArguments(arguments);
+    const std::wstring parameters = JoinArguments(arguments);
     const std::wstring folder = Path::GetDirectoryName(executable);
 
     SHELLEXECUTEINFOW info{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/common/joined_words_win32.h"
 #include "core/common/text.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
@@ -23,11 +24,7 @@ constexpr auto FinalPause = 400ms;
 bool HasExited(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
 // The creation time of the process, to tell a real child from a process that reuses an old id.
-std::optional<ULONGLONG> StartTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
-    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
+std::optional<ULONGLONG> StartTime(HANDLE process) { return ProcessCreationTicks(process); }
 
 std::optional<ULONGLONG> StartTime(DWORD processId) {
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));

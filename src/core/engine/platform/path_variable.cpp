@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/common/path.h"
 #include "core/common/text.h"
 
 namespace Ravenquill::Core::PathVariable {
@@ -11,7 +12,7 @@ std::wstring_view Normalised(std::wstring_view path) {
     path = Text::Trim(path);
     // "C:\App\." names C:\App, as does "C:\App\.\": the system resolves a final "." step away.
     for (;;) {
-        while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+        path = Path::WithoutEndingBackslashes(path);
         if (!path.ends_with(L"\\.")) return path;
         path.remove_suffix(2);
     }

@@ -21,12 +21,6 @@ std::uint64_t Hash(std::wstring_view text) noexcept {
     return hash;
 }
 
-std::wstring Hex(std::uint64_t value) {
-    std::wstring text(16, L'0');
-    for (std::size_t i = 16; i-- > 0; value >>= 4) text[i] = L"0123456789ABCDEF"[value & 0xF];
-    return text;
-}
-
 std::wstring ObjectName(std::wstring name, std::wstring_view productId) {
     name += Prefix;
     std::wstring id = Text::ToUpper(productId);
@@ -34,7 +28,7 @@ std::wstring ObjectName(std::wstring name, std::wstring_view productId) {
     for (wchar_t& c : id)
         if (c == L'\\' || c < 0x20) c = L'_';
     if (name.size() + id.size() > MaxObjectName) {
-        const std::wstring hash = L"." + Hex(Hash(Text::ToUpper(productId)));
+        const std::wstring hash = L"." + Text::PaddedHexadecimal(Hash(Text::ToUpper(productId)), 16);
         id.resize(MaxObjectName - name.size() - hash.size());
         id += hash;
     }

@@ -20,11 +20,6 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
 
 }  // namespace
 
-bool IsEntryName(std::wstring_view productId) {
-    return !Text::IsNullOrWhiteSpace(productId) && productId.find(L'\\') == std::wstring_view::npos &&
-           productId.size() <= MaxEntryNameLength;
-}
-
 std::wstring EntryKeyPath(std::wstring_view productId) {
     // A blank id would name the list key itself and a '\' would reach into another key: either
     // would let Write set values on, or Delete remove, the entries of other programs.
@@ -36,9 +31,9 @@ std::wstring EntryKeyPath(std::wstring_view productId) {
                                 std::wstring(productId));
     }
     // The registry would refuse it only once a key is opened, and in its own words.
-    if (productId.size() > MaxEntryNameLength) {
+    if (productId.size() > ProductId::MaxEntryNameLength) {
         throw ArgumentException(L"The product id of an uninstall entry must not be longer than " +
-                                Text::Decimal(MaxEntryNameLength) + L" characters.");
+                                Text::Decimal(ProductId::MaxEntryNameLength) + L" characters.");
     }
     return std::wstring(ListKeyPath) + L"\\" + std::wstring(productId);
 }
@@ -81,19 +76,9 @@ std::optional<std::uint32_t> ParseVersionPart(std::wstring_view part) {
 }
 
 std::wstring FormatInstallDate(int year, int month, int day) {
-    std::wstring text(8, L'0');
-    const int fields[] = {year, month, day};
-    const int widths[] = {4, 2, 2};
-    std::size_t end = 0;
-    for (int i = 0; i < 3; ++i) {
-        end += static_cast<std::size_t>(widths[i]);
-        int value = fields[i];
-        for (int digit = 0; digit < widths[i]; ++digit) {
-            text[end - 1 - static_cast<std::size_t>(digit)] = static_cast<wchar_t>(L'0' + value % 10);
-            value /= 10;
-        }
-    }
-    return text;
+    // Eight digits whatever the clock says: a year past 9999 keeps its last four.
+    return Text::PaddedDecimal(year % 10000, 4) + Text::PaddedDecimal(month % 100, 2) +
+           Text::PaddedDecimal(day % 100, 2);
 }
 
 std::vector<RegistryValue> EntryValues(const InstallRecord& record, std::wstring_view uninstallerPath,

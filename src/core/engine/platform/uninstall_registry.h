@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model/install_record.h"
+#include "core/model/product_id.h"
 
 namespace Ravenquill::Core::UninstallRegistry {
 
@@ -37,15 +38,9 @@ struct InstalledEntry {
     bool operator==(const InstalledEntry&) const = default;
 };
 
-// The most characters the registry takes in one key's name.
-inline constexpr std::size_t MaxEntryNameLength = 255;
-
-// Whether the product id can name an entry of its own: neither blank, nor holding '\', nor longer
-// than MaxEntryNameLength.
-bool IsEntryName(std::wstring_view productId);
-
 // The entry's key path below the hive. ArgumentException for an id that is empty, white space,
-// holds '\' or is longer than MaxEntryNameLength.
+// holds '\' or is longer than ProductId::MaxEntryNameLength (the ids ProductId::IsEntryName
+// refuses).
 std::wstring EntryKeyPath(std::wstring_view productId);
 
 // The values that Write sets, in the order it sets them. installDate is the "yyyyMMdd" text.

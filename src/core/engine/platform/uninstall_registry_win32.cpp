@@ -100,7 +100,7 @@ void Delete(const std::wstring& productId, bool perMachine) {
 }
 
 bool Exists(const std::wstring& productId, bool perMachine) {
-    if (!IsEntryName(productId)) return false;
+    if (!ProductId::IsEntryName(productId)) return false;
     UniqueHKey key;
     const LSTATUS status = RegOpenKeyExW(Hive(perMachine), EntryKeyPath(productId).c_str(), 0,
                                          KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put());
@@ -108,7 +108,7 @@ bool Exists(const std::wstring& productId, bool perMachine) {
 }
 
 std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine) {
-    if (!IsEntryName(productId)) return std::nullopt;
+    if (!ProductId::IsEntryName(productId)) return std::nullopt;
     const std::wstring path = EntryKeyPath(productId);
     UniqueHKey key;
     const LSTATUS opened = RegOpenKeyExW(Hive(perMachine), path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.put());
@@ -136,7 +136,7 @@ std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine) 
 }
 
 void Restore(const std::wstring& productId, bool perMachine, const SavedValues& values) {
-    if (!IsEntryName(productId)) return;
+    if (!ProductId::IsEntryName(productId)) return;
     const std::wstring path = EntryKeyPath(productId);
     UniqueHKey key;
     ThrowIfRegistryFailed(RegCreateKeyExW(Hive(perMachine), path.c_str(), 0, nullptr, 0,
@@ -160,7 +160,7 @@ void Restore(const std::wstring& productId, bool perMachine, const SavedValues& 
 
 std::optional<InstalledEntry> FindInHive(const std::wstring& productId, bool perMachine) {
     // Such an id can name no entry of the product: there is none to find.
-    if (!IsEntryName(productId)) return std::nullopt;
+    if (!ProductId::IsEntryName(productId)) return std::nullopt;
     try {
         return ReadEntry(Hive(perMachine), EntryKeyPath(productId));
     } catch (const SecurityException&) {
