@@ -64,8 +64,8 @@ void RenderPalette(ManifestPtr manifest, const Core::CommandLineOptions& options
     state->SetCurrentStep(1);
     // Its close request stays the do-nothing one; a redraw request only says that a page has what
     // it was waiting for (the options page's free space, which comes from the thread pool).
-    Shell::Wizard wizard(manifest, options, theme, state, Core::EngineServices::System(),
-                         Shell::ShellPlatform::System());
+    Shell::Wizard wizard(manifest, options, theme, state, Core::EngineServices::ThisMachine(),
+                         Shell::ShellPlatform::ThisMachine());
     const auto redrawAsked = std::make_shared<std::atomic<bool>>(false);
     wizard.RequestRedraw = [redrawAsked] { *redrawAsked = true; };
     Shell::Chrome chrome(theme);

@@ -50,7 +50,7 @@ public:
     virtual Core::OffsetDateTime Now() = 0;
 
     // Windows: the temporary directory and the clock of this machine.
-    static std::unique_ptr<LogSource> System();
+    static std::unique_ptr<LogSource> ThisMachine();
 };
 
 // "Ravenquill-" + product id + ".log", each character that no file name may hold replaced by '_'.

@@ -8,7 +8,7 @@
 namespace Ravenquill::SilentRun {
 namespace {
 
-class TemporaryFolderLog final : public LogSource {
+class LogSourceOfThisMachine final : public LogSource {
 public:
     std::unique_ptr<LogWriter> OpenLog(const std::wstring& fileName) override {
         return std::make_unique<LogFile>(Path::Combine(FileSystem::TempDirectory(), fileName));
@@ -18,11 +18,11 @@ public:
 
 }  // namespace
 
-std::unique_ptr<LogSource> LogSource::System() { return std::make_unique<TemporaryFolderLog>(); }
+std::unique_ptr<LogSource> LogSource::ThisMachine() { return std::make_unique<LogSourceOfThisMachine>(); }
 
 int Run(const std::shared_ptr<const Core::InstallManifest>& manifest, const Core::CommandLineOptions& options) {
-    const std::unique_ptr<LogSource> logSource = LogSource::System();
-    return Run(manifest, options, *Core::EngineServices::System(), *logSource);
+    const std::unique_ptr<LogSource> logSource = LogSource::ThisMachine();
+    return Run(manifest, options, *Core::EngineServices::ThisMachine(), *logSource);
 }
 
 }  // namespace Ravenquill::SilentRun

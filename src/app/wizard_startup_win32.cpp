@@ -19,8 +19,8 @@ int ShowWizard(ManifestPtr manifest, const Core::CommandLineOptions& options) {
     const Interop::ComPtr<IDWriteFactory> dwrite = Interop::Graphics::CreateDWriteFactory();
 
     const std::shared_ptr<Shell::ShellState> state = BuildShellState(*manifest, options);
-    auto wizard = std::make_unique<Shell::Wizard>(manifest, options, theme, state, Core::EngineServices::System(),
-                                                  Shell::ShellPlatform::System());
+    auto wizard = std::make_unique<Shell::Wizard>(manifest, options, theme, state, Core::EngineServices::ThisMachine(),
+                                                  Shell::ShellPlatform::ThisMachine());
     wizard->MakeProgressPage = Pages::MakeInstallProgressPage;
     // Shown before the window exists: the step rail is marked and no frame is asked for yet.
     wizard->Show(options.Uninstall ? Pages::MakeUninstallPage(*wizard) : Pages::MakeWelcomePage(*wizard));

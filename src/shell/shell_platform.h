@@ -1,7 +1,7 @@
 #pragma once
 // What the wizard's pages ask of the desktop, behind one seam: the folder picker, a drive's free
 // space and starting programs through the shell (the engines, the elevation and the lookups are
-// Core::EngineServices). The start-up hands in System(); native tests hand in a fake.
+// Core::EngineServices). The start-up hands in ThisMachine(); native tests hand in a fake.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,7 +27,7 @@ public:
                                    const std::optional<std::wstring>& workingDirectory) = 0;
 
     // Windows: the desktop itself.
-    static std::shared_ptr<ShellPlatform> System();
+    static std::shared_ptr<ShellPlatform> ThisMachine();
 };
 
 }  // namespace Ravenquill::Shell

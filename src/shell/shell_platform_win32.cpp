@@ -10,7 +10,7 @@
 namespace Ravenquill::Shell {
 namespace {
 
-class SystemPlatform final : public ShellPlatform {
+class ShellPlatformOfThisMachine final : public ShellPlatform {
 public:
     std::optional<std::wstring> PickFolder(const std::optional<std::wstring>& title,
                                            const std::optional<std::wstring>& initialPath) override {
@@ -39,8 +39,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<ShellPlatform> ShellPlatform::System() {
-    static const std::shared_ptr<ShellPlatform> platform = std::make_shared<SystemPlatform>();
+std::shared_ptr<ShellPlatform> ShellPlatform::ThisMachine() {
+    static const std::shared_ptr<ShellPlatform> platform = std::make_shared<ShellPlatformOfThisMachine>();
     return platform;
 }
 

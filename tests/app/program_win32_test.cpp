@@ -52,7 +52,7 @@ int MainWithoutRights(const Args& arguments) {
         .LoadManifest = [] { return Core::InstallManifest::Load(); },
         .RunSilent =
             [&machine](ManifestPtr manifest, const Core::CommandLineOptions& options) {
-                return SilentRun::Run(manifest, options, machine, *SilentRun::LogSource::System());
+                return SilentRun::Run(manifest, options, machine, *SilentRun::LogSource::ThisMachine());
             },
     };
     return Main(arguments, modes);

@@ -10,7 +10,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/text.h"
-#include "support/fake_engines.h"
+#include "support/fake_engine_services.h"
 
 namespace Ravenquill::SilentRun {
 namespace {
@@ -28,10 +28,10 @@ const std::wstring NothingToRemove = L"Установленная версия �
 // Every log line and every step of the engines, in the order they happened: log lines as they
 // are, steps in brackets. The log comes from here; the engines are the shared fake, whose steps
 // write to the same journal.
-class FakeMachine final : public LogSource {
+class FakeLogSource final : public LogSource {
 public:
     Lines journal;
-    Testing::FakeEngines engines;
+    Testing::FakeEngineServices engines;
     std::function<std::unique_ptr<LogWriter>()> openLog;
     // Fails the log's writes from this line on (counting the header as 0).
     std::optional<std::size_t> failWritesFrom;
@@ -45,18 +45,18 @@ public:
 
     class Writer final : public LogWriter {
     public:
-        explicit Writer(FakeMachine& machine) : machine_(machine) {}
+        explicit Writer(FakeLogSource& machine) : machine_(machine) {}
         void WriteLine(const std::wstring& line) override {
             if (machine_.failWritesFrom && written_++ >= *machine_.failWritesFrom) machine_.writeFailure();
             machine_.journal.push_back(line);
         }
 
     private:
-        FakeMachine& machine_;
+        FakeLogSource& machine_;
         std::size_t written_ = 0;
     };
 
-    FakeMachine() {
+    FakeLogSource() {
         openLog = [this] { return std::make_unique<Writer>(*this); };
         engines.Payload.HasPayload = true;
         engines.OnLoadPayload = [this] { summaryRun(); };
@@ -106,7 +106,7 @@ std::shared_ptr<const InstallManifest> Manifest() {
     return manifest;
 }
 
-int RunWith(FakeMachine& machine, std::initializer_list<std::wstring> arguments, bool administrator = false,
+int RunWith(FakeLogSource& machine, std::initializer_list<std::wstring> arguments, bool administrator = false,
             std::shared_ptr<const InstallManifest> manifest = Manifest()) {
     machine.engines.Administrator = administrator;
     return SilentRun::Run(manifest, CommandLineOptions::Parse(std::vector<std::wstring>(arguments)), machine.engines,
@@ -165,7 +165,7 @@ TEST(SilentRunLog, TheLogsNameStaysOneFileNameWhateverTheProductId) {
 TEST(SilentRunInstall, AProductIdThatIsNoFileNameIsRefusedBeforeAnythingElseAndLogged) {
     auto manifest = std::make_shared<InstallManifest>(*Manifest());
     manifest->ProductId = L"a/../../evil";
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.engines.TargetNeedsElevation = true;
     EXPECT_EQ(RunWith(machine, {L"/S"}, false, manifest), 1);
     ASSERT_EQ(machine.journal.size(), 3u) << Narrow(machine.journal);
@@ -184,7 +184,7 @@ TEST(SilentRunInstall, AProductIdThatIsNoFileNameIsRefusedBeforeAnythingElseAndL
 TEST(SilentRunInstall, AFolderWindowsCannotMakeIsRefusedBeforeAnythingStartsAndLogged) {
     for (const std::wstring dir : {L"C:\\x\\b \\App", L"C:\\what?", L"C:\\a|b", L"C:\\lt<", L"C:\\gt>", L"C:\\star*",
                                    L"C:\\q\"uote", L"C:\\tab\tname", L"C:\\dot.\\App", L"C:\\CON\\App"}) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.engines.TargetNeedsElevation = true;
         EXPECT_EQ(RunWith(machine, {L"/S", L"--dir=" + dir}), 1) << Text::ToUtf8(dir);
         ASSERT_EQ(machine.journal.size(), 3u) << Narrow(machine.journal);
@@ -214,7 +214,7 @@ TEST(SilentRunInstall, AnUpdateGoesWhereTheEarlierInstallationOfItsScopeIs) {
         {"both, per user", {L"/S", L"--per-user"}, true, L"C:\\RQCustom\\Place", false},
     };
     for (const Case& c : cases) {
-        FakeMachine machine;
+        FakeLogSource machine;
         Core::EarlierInstallations found;
         found.PerUser = Core::EarlierInstallation{L"C:\\RQCustom\\Place", false, std::nullopt};
         if (c.bothScopes) found.PerMachine = Core::EarlierInstallation{L"C:\\E1", true, std::nullopt};
@@ -228,7 +228,7 @@ TEST(SilentRunInstall, AnUpdateGoesWhereTheEarlierInstallationOfItsScopeIs) {
 }
 
 TEST(SilentRunInstall, WritableTargetInstallsAtOnceWithoutMinimumDuration) {
-    FakeMachine machine;
+    FakeLogSource machine;
     EXPECT_EQ(RunWith(machine, {L"/S", L"--per-user", L"--shortcuts=startmenu", L"--add-to-path"}), 0);
     EXPECT_EQ(machine.journal, (Lines{OpenLine, Header, L"[install]", L"Установка завершена"}))
         << Narrow(machine.journal);
@@ -297,7 +297,7 @@ TEST(SilentRunInstall, ElevationOutcomes) {
          {OpenLine, Header, L"[install]", L"Установка завершена"}},
     };
     for (const Case& c : cases) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.engines.TargetNeedsElevation = c.probeRefuses;
         machine.elevatedExitCode = c.elevatedExitCode;
         machine.engines.Administrator = c.administrator;
@@ -310,7 +310,7 @@ TEST(SilentRunInstall, ElevationOutcomes) {
 }
 
 TEST(SilentRunInstall, RelaunchCarriesTheEffectiveChoicesAndTheSilentSwitch) {
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.engines.TargetNeedsElevation = true;
     machine.elevatedExitCode = 0;
     EXPECT_EQ(RunWith(machine, {L"--silent", L"/D=D:\\Quill Apps", L"--components=DOCS", L"--no-shortcuts"}), 0);
@@ -324,7 +324,7 @@ TEST(SilentRunInstall, RelaunchKeepsPathOffAgainstTheManifestsDefault) {
     auto manifest = std::make_shared<InstallManifest>(*Manifest());
     manifest->OfferAddToPath = true;
     manifest->AddToPathByDefault = true;
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.engines.TargetNeedsElevation = true;
     machine.elevatedExitCode = 0;
     SilentRun::Run(manifest, CommandLineOptions::Parse(Lines{L"/S", L"--no-add-to-path"}), machine.engines, machine);
@@ -365,7 +365,7 @@ TEST(SilentRunInstall, FailuresAndCancellation) {
          {L"[install]", L"Копирование файлов"}},
     };
     for (const Case& c : cases) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.installRun = c.run;
         EXPECT_EQ(RunWith(machine, {L"/S"}), c.exitCode) << c.label;
         Lines expected{OpenLine, Header};
@@ -377,7 +377,7 @@ TEST(SilentRunInstall, FailuresAndCancellation) {
 // Another run of the product held it for the whole wait: the run ends with 1618 and the reason,
 // and the installation never ran.
 TEST(SilentRunInstall, AProductHeldByAnotherRunEndsWith1618) {
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.engines.ProductBusy = true;
     auto manifest = std::make_shared<InstallManifest>(*Manifest());
     manifest->ProductName = L"Quill";
@@ -390,7 +390,7 @@ TEST(SilentRunInstall, AProductHeldByAnotherRunEndsWith1618) {
 }
 
 TEST(SilentRunInstall, AFailureBeforeTheEngineIsLoggedToo) {
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.summaryRun = [] { throw InvalidDataException(L"Пакет повреждён: неверная сигнатура."); };
     EXPECT_EQ(RunWith(machine, {L"/S"}), 1);
     EXPECT_EQ(machine.journal, (Lines{OpenLine, Header, L"ОШИБКА: Пакет повреждён: неверная сигнатура."}));
@@ -403,18 +403,18 @@ TEST(SilentRunLog, ALogThatCannotBeOpenedOrWrittenCostsOnlyTheLog) {
         []() -> std::unique_ptr<LogWriter> { throw DirectoryNotFoundException(L"No temporary directory."); },
     };
     for (const auto& failure : failures) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.openLog = failure;
         EXPECT_EQ(RunWith(machine, {L"/S"}), 0);
         EXPECT_EQ(machine.journal, (Lines{OpenLine, L"[install]"})) << Narrow(machine.journal);
     }
     // The header cannot be written: no log at all.
-    FakeMachine headerFails;
+    FakeLogSource headerFails;
     headerFails.failWritesFrom = 0;
     EXPECT_EQ(RunWith(headerFails, {L"/S"}), 0);
     EXPECT_EQ(headerFails.journal, (Lines{OpenLine, L"[install]"}));
     // A write that fails later ends the log there, not the installation.
-    FakeMachine laterFails;
+    FakeLogSource laterFails;
     laterFails.failWritesFrom = 2;
     laterFails.installRun = [](const LogLine& log) {
         log(L"первая");
@@ -431,7 +431,7 @@ TEST(SilentRunLog, ALogThatCannotBeOpenedOrWrittenCostsOnlyTheLog) {
         [] { throw std::bad_alloc(); },
     };
     for (const auto& failure : otherFailures) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.failWritesFrom = 1;
         machine.writeFailure = failure;
         machine.installRun = [](const LogLine& log) {
@@ -445,7 +445,7 @@ TEST(SilentRunLog, ALogThatCannotBeOpenedOrWrittenCostsOnlyTheLog) {
 }
 
 TEST(SilentRunLog, OtherFailuresOfOpeningEndTheRun) {
-    FakeMachine machine;
+    FakeLogSource machine;
     machine.openLog = []() -> std::unique_ptr<LogWriter> { throw ArgumentException(L"Null character in path."); };
     EXPECT_THROW(RunWith(machine, {L"/S"}), ArgumentException);
     EXPECT_TRUE(machine.installs.empty());
@@ -467,7 +467,7 @@ TEST(SilentRunUninstall, Outcomes) {
         std::function<void(const LogLine&)> run;
         int exitCode;
         Lines tail;
-        std::function<void(FakeMachine&)> prepare = [](FakeMachine&) {};
+        std::function<void(FakeLogSource&)> prepare = [](FakeLogSource&) {};
     };
     const auto completes = [](const LogLine& log) { log(L"Удаление завершено"); };
     const Case cases[] = {
@@ -519,7 +519,7 @@ TEST(SilentRunUninstall, Outcomes) {
          1618,
          {L"ОШИБКА: Другая установка или удаление «Quill» ещё не завершены. Дождитесь их окончания и повторите "
           L"попытку."},
-         [](FakeMachine& machine) { machine.engines.ProductBusy = true; }},
+         [](FakeLogSource& machine) { machine.engines.ProductBusy = true; }},
         // Another removal of the product took the installation while this one waited for its lock:
         // found again under the lock, nothing is there, and nothing is removed or deleted.
         {"removed meanwhile",
@@ -528,7 +528,7 @@ TEST(SilentRunUninstall, Outcomes) {
          completes,
          0,
          {NothingToRemove},
-         [](FakeMachine& machine) { machine.engines.FoundUnderLock = std::optional<Core::FoundInstallation>(); }},
+         [](FakeLogSource& machine) { machine.engines.FoundUnderLock = std::optional<Core::FoundInstallation>(); }},
         // The removal is done: a self-deletion that cannot start is logged and costs only the
         // uninstaller and its folder.
         {"self-deletion not started",
@@ -538,14 +538,14 @@ TEST(SilentRunUninstall, Outcomes) {
          0,
          {L"[uninstall C:\\Apps\\Quill]", L"Удаление завершено",
           L"Не удалось запустить удаление деинсталлятора и папки установки: Отказано в доступе."},
-         [](FakeMachine& machine) {
+         [](FakeLogSource& machine) {
              machine.engines.OnScheduleSelfDelete = [](const Core::FoundInstallation&) {
                  throw UnauthorizedAccessException(L"Отказано в доступе.");
              };
          }},
     };
     for (const Case& c : cases) {
-        FakeMachine machine;
+        FakeLogSource machine;
         machine.engines.Found = c.found;
         machine.uninstallRun = c.run;
         c.prepare(machine);
@@ -564,7 +564,7 @@ TEST(SilentRunUninstall, Outcomes) {
 }
 
 TEST(SilentRunUninstall, SearchesTheCommandLinesDirectory) {
-    FakeMachine machine;
+    FakeLogSource machine;
     EXPECT_EQ(SilentRun::Run(Manifest(), CommandLineOptions::Parse(Lines{L"/S", L"/U", L"/D=E:\\Quill"}),
                              machine.engines, machine),
               0);

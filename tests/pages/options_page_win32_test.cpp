@@ -26,7 +26,7 @@ TEST(OptionsPageWin32, FreeSpaceOfADeviceFolderIsADash) {
     // The machine's own answer for that root, handed to the page.
     std::exception_ptr failure;
     try {
-        Shell::ShellPlatform::System()->FreeBytesAvailable(root);
+        Shell::ShellPlatform::ThisMachine()->FreeBytesAvailable(root);
     } catch (...) {
         failure = std::current_exception();
     }

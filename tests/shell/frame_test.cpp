@@ -6,7 +6,7 @@
 
 #include "shell/support/fake_page.h"
 #include "shell/support/fake_shell_platform.h"
-#include "support/fake_engines.h"
+#include "support/fake_engine_services.h"
 #include "support/pointer_input.h"
 #include "ui/canvas_recorder.h"
 
@@ -27,7 +27,7 @@ struct FrameFixture : ::testing::Test {
                   {},
                   Ui::Theme::Dark(),
                   state,
-                  std::make_shared<Testing::FakeEngines>(),
+                  std::make_shared<Testing::FakeEngineServices>(),
                   std::make_shared<Testing::FakeShellPlatform>()};
     Chrome chrome{wizard.Theme};
     RecordingCanvas canvas;

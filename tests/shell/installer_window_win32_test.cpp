@@ -11,7 +11,7 @@
 
 #include "shell/support/fake_page.h"
 #include "shell/support/fake_shell_platform.h"
-#include "support/fake_engines.h"
+#include "support/fake_engine_services.h"
 #include "support/wait_until.h"
 #include "ui/graphics_win32.h"
 
@@ -34,10 +34,10 @@ struct WindowFixture : ::testing::Test {
 
     WindowFixture() {
         state->SetSteps({{1, L"Начало"}, {2, L"Параметры"}, {3, L"Установка"}, {4, L"Готово"}});
-        wizard =
-            std::make_unique<Wizard>(std::make_shared<const Core::InstallManifest>(), Core::CommandLineOptions{},
-                                     Ui::Theme::Dark(), state, std::make_shared<Ravenquill::Testing::FakeEngines>(),
-                                     std::make_shared<Ravenquill::Testing::FakeShellPlatform>());
+        wizard = std::make_unique<Wizard>(std::make_shared<const Core::InstallManifest>(), Core::CommandLineOptions{},
+                                          Ui::Theme::Dark(), state,
+                                          std::make_shared<Ravenquill::Testing::FakeEngineServices>(),
+                                          std::make_shared<Ravenquill::Testing::FakeShellPlatform>());
         page->OnDraw = [this](Ui::Canvas&, Ui::Input&) { ++draws; };
         wizard->Show(page);
     }

@@ -12,14 +12,14 @@
 #include "core/common/errors.h"
 #include "shell/support/fake_page.h"
 #include "shell/support/fake_shell_platform.h"
-#include "support/fake_engines.h"
+#include "support/fake_engine_services.h"
 
 namespace Ravenquill::Shell {
 namespace {
 
 using Core::CommandLineOptions;
 using Core::InstallManifest;
-using Testing::FakeEngines;
+using Testing::FakeEngineServices;
 using Testing::FakePage;
 using Testing::FakeShellPlatform;
 using Args = std::vector<std::wstring>;
@@ -37,7 +37,7 @@ InstallManifest PlainManifest() {
 struct WizardFixture : ::testing::Test {
     // Given to the engines when the wizard is made.
     bool administrator = false;
-    std::shared_ptr<FakeEngines> engines = std::make_shared<FakeEngines>();
+    std::shared_ptr<FakeEngineServices> engines = std::make_shared<FakeEngineServices>();
     std::shared_ptr<FakeShellPlatform> platform = std::make_shared<FakeShellPlatform>();
     InstallManifest manifest = PlainManifest();
     std::unique_ptr<Wizard> wizard;
@@ -171,7 +171,7 @@ TEST_F(WizardFixture, ElevatedCopyStartsAtOnceWithoutTheWriteProbe) {
 TEST_F(WizardFixture, AWritableTargetStartsAtOnce) {
     for (const bool admin : {false, true}) {
         administrator = admin;
-        engines = std::make_shared<FakeEngines>();
+        engines = std::make_shared<FakeEngineServices>();
         Wizard& w = Make({L"--dir=C:\\Writable", L"--per-user"});
         w.BeginInstall();
         EXPECT_EQ(engines->ElevationProbes, Args{L"C:\\Writable"});
@@ -192,7 +192,7 @@ TEST_F(WizardFixture, PerMachineWithoutRightsRelaunchesEvenIntoAWritableFolder) 
 
     // With the rights the same choice installs at once.
     administrator = true;
-    engines = std::make_shared<FakeEngines>();
+    engines = std::make_shared<FakeEngineServices>();
     Make({L"--per-machine", L"--dir=C:\\Writable"}).BeginInstall();
     EXPECT_TRUE(engines->Relaunches.empty());
     EXPECT_TRUE(ShowsProgressPage());

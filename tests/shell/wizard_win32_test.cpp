@@ -40,7 +40,7 @@ TEST(WizardWin32, TheHiveOfTheEntryDecidesTheScopeAndOnlyARecordThatAgreesGivesT
     record.PerMachine = true;
     Core::UninstallRegistry::Write(record, folder.Path() + L"\\uninstall.exe", 1, std::nullopt, std::nullopt);
 
-    const auto found = Core::EngineServices::System()->FindInstalled(ProductId);
+    const auto found = Core::EngineServices::ThisMachine()->FindInstalled(ProductId);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->InstallLocation, folder.Path());
     EXPECT_EQ(found->DisplayVersion, L"1.0");
@@ -55,8 +55,8 @@ TEST(WizardWin32, TheHiveOfTheEntryDecidesTheScopeAndOnlyARecordThatAgreesGivesT
         SCOPED_TRACE(recordPerMachine ? "a record that agrees" : "a record edited to say per user");
         record.PerMachine = recordPerMachine;
         Core::InstallRecord::Save(record, folder.Path());
-        Wizard wizard(manifest, {}, Ui::Theme::Dark(), std::make_shared<ShellState>(), Core::EngineServices::System(),
-                      ShellPlatform::System());
+        Wizard wizard(manifest, {}, Ui::Theme::Dark(), std::make_shared<ShellState>(),
+                      Core::EngineServices::ThisMachine(), ShellPlatform::ThisMachine());
         EXPECT_TRUE(wizard.HasExisting());
         EXPECT_EQ(wizard.Settings.InstallDir, folder.Path());
         EXPECT_TRUE(wizard.Settings.PerMachine);

@@ -1,7 +1,7 @@
 #pragma once
 // The engines of this machine as a user without administrator rights meets them: the test platform
 // always runs elevated, so this answers the rights and the write probe as such a user gets them and
-// hands everything else to EngineServices::System().
+// hands everything else to EngineServices::ThisMachine().
 #include <memory>
 #include <span>
 #include <string>
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Core::EngineServices> machine_ = Core::EngineServices::System();
+    std::shared_ptr<Core::EngineServices> machine_ = Core::EngineServices::ThisMachine();
 };
 
 }  // namespace Ravenquill::Testing

@@ -84,9 +84,9 @@ public:
     // Makes one folder whose parent exists: true when made, false when a folder or link of that
     // name is there.
     virtual bool CreateFolder(const std::wstring& path, Protection protection) = 0;
-};
 
-// The machine's objects; natively none (every call refuses).
-FileObjects& MachineFileObjects();
+    // The machine's objects; natively none (every call refuses).
+    static FileObjects& ThisMachine();
+};
 
 }  // namespace Ravenquill::FileSystem

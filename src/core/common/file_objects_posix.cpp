@@ -5,7 +5,7 @@
 namespace Ravenquill::FileSystem {
 namespace {
 
-class NoObjects final : public FileObjects {
+class FileObjectsOfNoMachine final : public FileObjects {
 public:
     std::unique_ptr<FileObject> Open(const std::wstring&, OpenIntent, Protection, FileObject*) override {
         Unsupported();
@@ -20,8 +20,8 @@ private:
 
 }  // namespace
 
-FileObjects& MachineFileObjects() {
-    static NoObjects objects;
+FileObjects& FileObjects::ThisMachine() {
+    static FileObjectsOfNoMachine objects;
     return objects;
 }
 

@@ -67,9 +67,10 @@ const NativeCalls& Native() {
     return calls;
 }
 
-class MachineObject final : public FileObject {
+class FileObjectOfThisMachine final : public FileObject {
 public:
-    MachineObject(UniqueFileHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+    FileObjectOfThisMachine(UniqueFileHandle handle, std::wstring path)
+        : handle_(std::move(handle)), path_(std::move(path)) {}
     HANDLE Handle() const noexcept { return handle_.get(); }
 
     ObjectInfo Info() override {
@@ -141,7 +142,7 @@ public:
     void Rename(const std::wstring& fullPath, bool replace, FileObject& folder) override {
         // The new name within the held folder's handle; Wine knows no such rename and answers
         // "invalid parameter": the full path, through folders held since they were checked, there.
-        const auto* parent = dynamic_cast<const MachineObject*>(&folder);
+        const auto* parent = dynamic_cast<const FileObjectOfThisMachine*>(&folder);
         if (parent && RenameTo(std::wstring(Path::GetFileName(fullPath)), parent->Handle(), replace)) return;
         const DWORD error = parent ? GetLastError() : ERROR_INVALID_PARAMETER;
         if (error != ERROR_INVALID_PARAMETER) ThrowWin32Error(error, path_);
@@ -212,12 +213,12 @@ private:
     std::wstring path_;
 };
 
-class MachineObjects final : public FileObjects {
+class FileObjectsOfThisMachine final : public FileObjects {
 public:
     std::unique_ptr<FileObject> Open(const std::wstring& path, OpenIntent intent, Protection protection,
                                      FileObject* folder) override {
         if (path.empty() || path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
-        const auto* parent = dynamic_cast<const MachineObject*>(folder);
+        const auto* parent = dynamic_cast<const FileObjectOfThisMachine*>(folder);
         if (parent && Native().Create && Native().ToError &&
             (intent == OpenIntent::CreateNew || intent == OpenIntent::WriteExisting))
             return OpenInFolder(path, parent->Handle(), intent == OpenIntent::CreateNew,
@@ -274,7 +275,7 @@ public:
             }
             ThrowWin32Error(error, path);
         }
-        return std::make_unique<MachineObject>(std::move(handle), path);
+        return std::make_unique<FileObjectOfThisMachine>(std::move(handle), path);
     }
 
     bool CreateFolder(const std::wstring& path, Protection protection) override {
@@ -304,7 +305,7 @@ private:
         const NTSTATUS result =
             Native().Create(&raw, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
                             nullptr, FILE_ATTRIBUTE_NORMAL, 0, createNew ? Create : Open, Options, nullptr, 0);
-        if (result >= 0) return std::make_unique<MachineObject>(UniqueFileHandle(raw), path);
+        if (result >= 0) return std::make_unique<FileObjectOfThisMachine>(UniqueFileHandle(raw), path);
         constexpr NTSTATUS NameCollision = static_cast<NTSTATUS>(0xC0000035);
         constexpr NTSTATUS NameNotFound = static_cast<NTSTATUS>(0xC0000034);
         constexpr NTSTATUS IsADirectory = static_cast<NTSTATUS>(0xC00000BA);
@@ -323,8 +324,8 @@ private:
 
 }  // namespace
 
-FileObjects& MachineFileObjects() {
-    static MachineObjects objects;
+FileObjects& FileObjects::ThisMachine() {
+    static FileObjectsOfThisMachine objects;
     return objects;
 }
 

@@ -78,7 +78,7 @@ void InOwnFolder(const std::wstring& path, Change&& change) {
     const std::wstring full = Path::GetFullPath(path);
     const std::wstring parent = Path::GetDirectoryName(full);
     if (parent.empty()) throw ArgumentException(L"Путь не является полным путём.");
-    HeldFolder folder(MachineFileObjects(), parent, true);
+    HeldFolder folder(FileObjects::ThisMachine(), parent, true);
     change(folder, full);
 }
 

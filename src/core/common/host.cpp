@@ -10,7 +10,7 @@ const HostEnvironment*& Detail::ReplacedHost() noexcept {
 
 const HostEnvironment& Host() {
     const HostEnvironment* replaced = Detail::ReplacedHost();
-    return replaced != nullptr ? *replaced : Detail::PlatformHost();
+    return replaced != nullptr ? *replaced : HostEnvironment::ThisMachine();
 }
 
 std::wstring ExecutableDirectory() { return Path::GetDirectoryName(Host().ExecutablePath()); }

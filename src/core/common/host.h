@@ -18,6 +18,9 @@ public:
     virtual std::wstring ExecutablePath() const = 0;
     // The bytes of the RCDATA resource of that name in the executable, if it has one.
     virtual std::optional<std::span<const std::byte>> FindEmbeddedResource(std::wstring_view name) const = 0;
+
+    // The running program's own host, whatever replacement is in force.
+    static const HostEnvironment& ThisMachine();
 };
 
 const HostEnvironment& Host();
@@ -25,7 +28,6 @@ const HostEnvironment& Host();
 std::wstring ExecutableDirectory();
 
 namespace Detail {
-const HostEnvironment& PlatformHost();
 // The replacement in force, none for the platform's own host.
 const HostEnvironment*& ReplacedHost() noexcept;
 }  // namespace Detail

@@ -3,10 +3,10 @@
 #include "host.h"
 #include "text.h"
 
-namespace Ravenquill::Detail {
+namespace Ravenquill {
 namespace {
 
-class PosixHost final : public HostEnvironment {
+class HostEnvironmentOfThisMachine final : public HostEnvironment {
 public:
     std::wstring ExecutablePath() const override {
         std::error_code error;
@@ -14,14 +14,16 @@ public:
         return error ? std::wstring() : Text::FromUtf8(path.string());
     }
     // Native builds embed nothing.
-    std::optional<std::span<const std::byte>> FindEmbeddedResource(std::wstring_view) const override { return std::nullopt; }
+    std::optional<std::span<const std::byte>> FindEmbeddedResource(std::wstring_view) const override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace
 
-const HostEnvironment& PlatformHost() {
-    static const PosixHost host;
+const HostEnvironment& HostEnvironment::ThisMachine() {
+    static const HostEnvironmentOfThisMachine host;
     return host;
 }
 
-}  // namespace Ravenquill::Detail
+}  // namespace Ravenquill

@@ -3,10 +3,10 @@
 #include "host.h"
 #include "system_text_win32.h"
 
-namespace Ravenquill::Detail {
+namespace Ravenquill {
 namespace {
 
-class Win32Host final : public HostEnvironment {
+class HostEnvironmentOfThisMachine final : public HostEnvironment {
 public:
     std::wstring ExecutablePath() const override { return ModuleFileName(); }
 
@@ -24,9 +24,9 @@ public:
 
 }  // namespace
 
-const HostEnvironment& PlatformHost() {
-    static const Win32Host host;
+const HostEnvironment& HostEnvironment::ThisMachine() {
+    static const HostEnvironmentOfThisMachine host;
     return host;
 }
 
-}  // namespace Ravenquill::Detail
+}  // namespace Ravenquill

@@ -22,7 +22,7 @@ namespace Ravenquill {
 namespace {
 
 using FileSystem::HeldFolder;
-using FileSystem::MachineFileObjects;
+using FileSystem::FileObjects;
 using FileSystem::Protection;
 using Testing::TempFolder;
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ TEST(HeldFolderWin32Test, AHeldFolderCannotBeRenamedOrDeletedByAnyoneUntilItIsLe
     temp.Write("App/app.exe", "app");
     const std::wstring app = temp.Path("App");
     {
-        HeldFolder folder(MachineFileObjects(), app);
+        HeldFolder folder(FileObjects::ThisMachine(), app);
         EXPECT_FALSE(MoveFileExW(app.c_str(), temp.Path("Moved").c_str(), 0));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         EXPECT_FALSE(RemoveDirectoryW(app.c_str()));
@@ -50,7 +50,7 @@ TEST(HeldFolderWin32Test, ChangesGoThroughTheHandlesOfWhatWasChecked) {
     temp.Write("App/app.exe", "app v1");
     SetFileAttributesW(temp.Path("App/bin/core.dll").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesW(temp.Path("App/docs").c_str(), FILE_ATTRIBUTE_READONLY);
-    HeldFolder folder(MachineFileObjects(), temp.Path("App"));
+    HeldFolder folder(FileObjects::ThisMachine(), temp.Path("App"));
 
     folder.Move(temp.Path("App/app.exe"), temp.Path("App/app.exe.aside"), false);
     {
@@ -99,7 +99,7 @@ TEST(HeldFolderWin32Test, AnObjectThatIsNotAtTheNamedPathIsRefused) {
     const DWORD length = GetShortPathNameW(longFolder.c_str(), shortPath, MAX_PATH);
     if (length == 0 || std::wstring(shortPath) == longFolder) GTEST_SKIP() << "no short names on this volume";
     const std::wstring shortName = fs::path(shortPath).filename().wstring();
-    HeldFolder folder(MachineFileObjects(), temp.Path("App"));
+    HeldFolder folder(FileObjects::ThisMachine(), temp.Path("App"));
     const std::wstring other = temp.Path("App") + L"\\" + shortName + L"\\file.txt";
     try {
         folder.RemoveFile(other);
@@ -118,7 +118,7 @@ bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_g
 TEST(HeldFolderWin32Test, WhatIsMadeForAdministratorsCarriesTheirPermissions) {
     const TempFolder temp;
     temp.Write("App/keep.txt", "x");
-    HeldFolder folder(MachineFileObjects(), temp.Path("App"));
+    HeldFolder folder(FileObjects::ThisMachine(), temp.Path("App"));
     ASSERT_TRUE(folder.CreateFolder(temp.Path("App/bin"), Protection::Administrators));
     folder.CreateNewFile(temp.Path("App/app.exe"), Protection::Administrators)->Close();
     EXPECT_TRUE(fs::is_directory(temp.Get("App/bin")));

@@ -10,22 +10,22 @@
 
 #include "core/common/errors.h"
 #include "core/common/path.h"
-#include "core/engine/support/install_fake_machine.h"
+#include "core/engine/support/fake_install_system.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-using Testing::FakeInstallMachine;
+using Testing::FakeInstallSystem;
 
 constexpr bool Windows = Path::Separator == L'\\';
 const std::wstring Root = Windows ? L"C:\\RqJournal" : L"/rqjournal";
 const std::wstring Dir = Path::Combine(Root, L"App");
 
-std::wstring At(const std::wstring& name) { return FakeInstallMachine::Key(Path::Combine(Dir, name)); }
+std::wstring At(const std::wstring& name) { return FakeInstallSystem::Key(Path::Combine(Dir, name)); }
 
 // A machine with an earlier installation: its file, its entry and no PATH entry.
-FakeInstallMachine Earlier() {
-    FakeInstallMachine machine;
+FakeInstallSystem Earlier() {
+    FakeInstallSystem machine;
     machine.AddFile(At(L"app.exe"), "app v1");
     machine.Machine.Entries[{L"RqApp", false}] = L"v1";
     return machine;
@@ -33,7 +33,7 @@ FakeInstallMachine Earlier() {
 
 // What a run did over it: the earlier file moved aside and replaced, a folder and a file of its
 // own, its entry and PATH entry.
-void Change(FakeInstallMachine& machine, InstallJournal& journal) {
+void Change(FakeInstallSystem& machine, InstallJournal& journal) {
     machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
     journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
     machine.AddFile(At(L"app.exe"), "app v2");
@@ -53,37 +53,37 @@ TEST(InstallJournalTest, UndoPutsEveryChangeBackAndARefusalLeavesOnlyItsOwnStep)
         std::wstring failingSubject;
         std::function<std::exception_ptr()> failure;
         // What stays of the run when that step is refused.
-        std::function<void(FakeInstallMachine::State&)> stays;
+        std::function<void(FakeInstallSystem::State&)> stays;
     };
     const Case cases[] = {
-        {"nothing refused", L"", nullptr, [](FakeInstallMachine::State&) {}},
+        {"nothing refused", L"", nullptr, [](FakeInstallSystem::State&) {}},
         {"a file held open", At(L"bin\\core.dll"), [] { return std::make_exception_ptr(IOException(L"занят", 32)); },
-         [](FakeInstallMachine::State& state) {
+         [](FakeInstallSystem::State& state) {
              state.Directories.insert(At(L"bin"));
              state.Files[At(L"bin\\core.dll")] = "core";
          }},
         {"the entry's key refused", L"RqApp", [] { return std::make_exception_ptr(PlatformException(L"отказано", 5)); },
-         [](FakeInstallMachine::State& state) {
+         [](FakeInstallSystem::State& state) {
              state.Entries[{L"RqApp", false}] = L"v2";
          }},
         {"the user's PATH without rights", Dir, [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
-         [](FakeInstallMachine::State& state) { state.Path[false] = {Dir}; }},
+         [](FakeInstallSystem::State& state) { state.Path[false] = {Dir}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeInstallMachine machine = Earlier();
-        FakeInstallMachine::State expected = machine.Machine;
+        FakeInstallSystem machine = Earlier();
+        FakeInstallSystem::State expected = machine.Machine;
         c.stays(expected);
         InstallJournal journal;
         Change(machine, journal);
-        if (c.failure) machine.Failures[FakeInstallMachine::Key(c.failingSubject)] = c.failure();
+        if (c.failure) machine.Failures[FakeInstallSystem::Key(c.failingSubject)] = c.failure();
         journal.Undo(machine);
         EXPECT_EQ(machine.Machine, expected);
     }
 }
 
 TEST(InstallJournalTest, ASuccessfulRunDeletesWhatItMovedAsideUnlessItIsKept) {
-    FakeInstallMachine machine;
+    FakeInstallSystem machine;
     machine.AddFile(At(L"uninstall.exe"), "uninstaller v1");
     machine.AddFile(At(L"readme.txt"), "readme v1");
     InstallJournal journal;
@@ -102,7 +102,7 @@ TEST(InstallJournalTest, ASuccessfulRunDeletesWhatItMovedAsideUnlessItIsKept) {
 
 TEST(InstallJournalTest, AStepPutsBackWhatItMovedAsideUnlessItCommits) {
     for (const bool commits : {false, true}) {
-        FakeInstallMachine machine = Earlier();
+        FakeInstallSystem machine = Earlier();
         InstallJournal journal;
         {
             InstallJournal::AsideScope step = journal.BeginAsideStep(machine);
@@ -120,7 +120,7 @@ TEST(InstallJournalTest, AStepPutsBackWhatItMovedAsideUnlessItCommits) {
 // and a run that succeeds leaves it under its aside name rather than deleting it.
 TEST(InstallJournalTest, AFileThatCannotGoBackStaysInTheJournal) {
     for (const bool runFails : {true, false}) {
-        FakeInstallMachine machine = Earlier();
+        FakeInstallSystem machine = Earlier();
         InstallJournal journal;
         machine.Failures[At(L"app.exe.aside")] = std::make_exception_ptr(IOException(L"занят", 32));
         {
@@ -141,7 +141,7 @@ TEST(InstallJournalTest, AFileThatCannotGoBackStaysInTheJournal) {
 // The install directory stays held while the run may undo itself, and is let go before the folders
 // made on the way to it (itself among them) are removed.
 TEST(InstallJournalTest, TheInstallFolderIsHeldUntilTheFoldersMadeOnTheWayGo) {
-    FakeInstallMachine machine;
+    FakeInstallSystem machine;
     InstallJournal journal;
     for (const std::wstring& made : machine.MakeFolders(Dir)) journal.MadeOnTheWay(made);
     journal.HoldInstallFolder(machine.HoldFolder(Dir, FileSystem::Protection::Inherited));
@@ -151,14 +151,14 @@ TEST(InstallJournalTest, TheInstallFolderIsHeldUntilTheFoldersMadeOnTheWayGo) {
     journal.Undo(machine);
     EXPECT_TRUE(machine.Held.empty());
     EXPECT_FALSE(machine.DirectoryExists(Dir));
-    EXPECT_EQ(machine.HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallMachine::Key(Dir),
-                                                          L"release " + FakeInstallMachine::Key(Dir)}));
+    EXPECT_EQ(machine.HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallSystem::Key(Dir),
+                                                          L"release " + FakeInstallSystem::Key(Dir)}));
 }
 
 // A file the run wrote and then moved aside (a payload's own uninstaller making way for the copy)
 // is the run's own: undone, it goes under its new name instead of coming back.
 TEST(InstallJournalTest, AFileTheRunWroteAndMovedAsideIsDeletedNotPutBack) {
-    FakeInstallMachine machine;
+    FakeInstallSystem machine;
     machine.AddFolder(Dir);
     InstallJournal journal;
     machine.AddFile(At(L"uninstall.exe"), "the payload's uninstaller");

@@ -12,16 +12,16 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/engine/engines/install_engine.h"
-#include "core/engine/support/install_fake_machine.h"
+#include "core/engine/support/fake_install_system.h"
 #include "core/engine/support/install_stops.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-using Testing::FakeInstallMachine;
+using Testing::FakeInstallSystem;
 using Testing::StepCase;
 using Testing::Stop;
-using State = FakeInstallMachine::State;
+using State = FakeInstallSystem::State;
 
 constexpr bool Windows = Path::Separator == L'\\';
 const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
@@ -58,8 +58,8 @@ InstallOptions Options(std::shared_ptr<const InstallManifest> manifest = Manifes
 
 // A machine with its program folders, a setup folder (the program and its side manifest) and the
 // payload of version 2.
-std::shared_ptr<FakeInstallMachine> NewMachine() {
-    auto machine = std::make_shared<FakeInstallMachine>();
+std::shared_ptr<FakeInstallSystem> NewMachine() {
+    auto machine = std::make_shared<FakeInstallSystem>();
     machine->AddFolder(Programs);
     machine->AddFolder(Desktop);
     machine->AddFolder(Menu);
@@ -98,7 +98,7 @@ protected:
 
     bool Logged(const std::wstring& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
 
-    std::shared_ptr<FakeInstallMachine> machine_ = NewMachine();
+    std::shared_ptr<FakeInstallSystem> machine_ = NewMachine();
     InstallEngine engine_{machine_};
     std::vector<std::wstring> log_;
 };
@@ -120,7 +120,7 @@ TEST_F(InstallRunTest, AFirstInstallationPutsEveryPartInPlaceAndKeepsNothingAsid
                                                        L"docs\\guide.txt", L"uninstall.exe", L"installer.json"}));
     EXPECT_EQ(record.Directories.size(), 3u);
     // The publisher's folder was made on the way: the uninstall takes it once it is empty.
-    EXPECT_EQ(record.ParentDirectories, std::vector<std::wstring>{FakeInstallMachine::Key(Publisher)});
+    EXPECT_EQ(record.ParentDirectories, std::vector<std::wstring>{FakeInstallSystem::Key(Publisher)});
     EXPECT_EQ(record.Shortcuts.size(), 3u);
     EXPECT_TRUE(record.PathEntryAdded);
     for (const auto& [path, content] : machine_->Machine.Files)
@@ -157,7 +157,7 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         SCOPED_TRACE(c.name);
         machine_ = NewMachine();
         if (c.folderThere) machine_->AddFolder(InstallDir);
-        if (c.usersMayWrite) machine_->UserWritable.insert(FakeInstallMachine::Key(InstallDir));
+        if (c.usersMayWrite) machine_->UserWritable.insert(FakeInstallSystem::Key(InstallDir));
         InstallEngine engine(machine_);
         Listen(engine);
         log_.clear();
@@ -167,7 +167,7 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         options.DesktopShortcut = false;
         engine.Install(options);
         const auto protection = [&](const std::wstring& path) {
-            const auto found = machine_->Protections.find(FakeInstallMachine::Key(path));
+            const auto found = machine_->Protections.find(FakeInstallSystem::Key(path));
             return found == machine_->Protections.end() ? std::nullopt : std::optional<Protection>(found->second);
         };
         if (c.madeOnTheWay) {
@@ -179,8 +179,8 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         EXPECT_EQ(protection(Installed(L"uninstall.exe")), c.inside);
         EXPECT_EQ(Logged(writable), c.logged);
         // Held while the run could still undo itself, and let go at its end.
-        EXPECT_EQ(machine_->HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallMachine::Key(InstallDir),
-                                                                L"release " + FakeInstallMachine::Key(InstallDir)}));
+        EXPECT_EQ(machine_->HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallSystem::Key(InstallDir),
+                                                                L"release " + FakeInstallSystem::Key(InstallDir)}));
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(InstallRunTest, AFailedUninstallerCopyThenALaterFailureKeepsTheEarlierOld
     engine_.Install(Options());
     ASSERT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "setup program v1");
     machine_->Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
-    machine_->ReadFailures[FakeInstallMachine::Key(machine_->Program)] =
+    machine_->ReadFailures[FakeInstallSystem::Key(machine_->Program)] =
         std::make_exception_ptr(IOException(L"Ошибка в данных (CRC).", 23));
     const State before = machine_->Machine;
     engine_.OnStep = [](std::wstring_view step) {
@@ -264,21 +264,21 @@ TEST_F(InstallRunTest, AnUndoStepThatCannotBeDoneIsLeftAndTheRestIsUndone) {
     engine_.OnStep = [&](std::wstring_view step) {
         if (step != InstallSteps::Registry) return;
         // The file is held now: the clean-up cannot delete it, nor the folders that hold it.
-        machine_->InUse.insert(FakeInstallMachine::Key(Installed(L"app.exe")));
+        machine_->InUse.insert(FakeInstallSystem::Key(Installed(L"app.exe")));
         throw IOException(L"Сбой для проверки");
     };
     EXPECT_THROW(engine_.Install(Options()), InstallFailedException);
 
     State expected = before;
-    expected.Directories.insert(FakeInstallMachine::Key(Publisher));
-    expected.Directories.insert(FakeInstallMachine::Key(InstallDir));
-    expected.Files[FakeInstallMachine::Key(Installed(L"app.exe"))] = "app v2";
+    expected.Directories.insert(FakeInstallSystem::Key(Publisher));
+    expected.Directories.insert(FakeInstallSystem::Key(InstallDir));
+    expected.Files[FakeInstallSystem::Key(Installed(L"app.exe"))] = "app v2";
     EXPECT_EQ(machine_->Machine, expected);
 }
 
 TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachineAsItWas) {
     InstallEarlierVersion();
-    const std::wstring app = FakeInstallMachine::Key(Installed(L"app.exe"));
+    const std::wstring app = FakeInstallSystem::Key(Installed(L"app.exe"));
     machine_->InUse.insert(app);
     machine_->Holders = {LockingProcess(4242, L"app", true)};
     const State before = machine_->Machine;
@@ -299,7 +299,7 @@ TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachin
     };
     EXPECT_THROW(engine_.Install(Options()), InstallFailedException);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(FakeInstallMachine::Key(asked[0].Path()), app);
+    EXPECT_EQ(FakeInstallSystem::Key(asked[0].Path()), app);
     EXPECT_EQ(asked[0].Processes(), machine_->Holders);
     EXPECT_TRUE(Logged(L"Файл занят: app.exe (app)"));
     EXPECT_EQ(machine_->Machine, before);
@@ -360,7 +360,7 @@ TEST_F(InstallRunTest, AFolderWhereTheUpdatePutsAFileIsNamedAsAFolder) {
     machine_->AddFolder(Installed(L"notes"));
     const State before = machine_->Machine;
     EXPECT_EQ(FailureOf(engine_, Options()), L"На месте файла «notes» находится папка с тем же именем: " +
-                                                 FakeInstallMachine::Key(Installed(L"notes")) +
+                                                 FakeInstallSystem::Key(Installed(L"notes")) +
                                                  L". Удалите или переименуйте её и повторите установку.");
     EXPECT_EQ(machine_->Machine, before);
 }
@@ -370,31 +370,31 @@ TEST_F(InstallRunTest, AFolderWhereTheUpdatePutsAFileIsNamedAsAFolder) {
 TEST_F(InstallRunTest, AStoppedRunTakesAwayWhatNoStepTableReaches) {
     const struct {
         const char* name;
-        std::function<void(FakeInstallMachine&, InstallEngine&, CancellationTokenSource&)> arrange;
+        std::function<void(FakeInstallSystem&, InstallEngine&, CancellationTokenSource&)> arrange;
     } cases[] = {
         {"the install directory cannot be made below a new publisher folder",
-         [](FakeInstallMachine& m, InstallEngine&, CancellationTokenSource&) {
-             m.Failures[FakeInstallMachine::Key(InstallDir)] =
+         [](FakeInstallSystem& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeInstallSystem::Key(InstallDir)] =
                  std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
          }},
         {"an entry's folder cannot be made below a new one",
-         [](FakeInstallMachine& m, InstallEngine&, CancellationTokenSource&) {
-             m.Failures[FakeInstallMachine::Key(Installed(L"bin\\plugins"))] =
+         [](FakeInstallSystem& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeInstallSystem::Key(Installed(L"bin\\plugins"))] =
                  std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
          }},
         {"the payload's own uninstaller, cancelled during the uninstaller copy",
-         [](FakeInstallMachine& m, InstallEngine& engine, CancellationTokenSource& cancel) {
+         [](FakeInstallSystem& m, InstallEngine& engine, CancellationTokenSource& cancel) {
              m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
              engine.OnStep = [&](std::wstring_view step) {
                  if (step == InstallSteps::Uninstaller) cancel.request_stop();
              };
          }},
         {"the payload's own uninstaller, access denied to the running program",
-         [](FakeInstallMachine& m, InstallEngine& engine, CancellationTokenSource&) {
+         [](FakeInstallSystem& m, InstallEngine& engine, CancellationTokenSource&) {
              m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
              engine.OnStep = [&m](std::wstring_view step) {
                  if (step == InstallSteps::Uninstaller)
-                     m.ReadFailures[FakeInstallMachine::Key(m.Program)] =
+                     m.ReadFailures[FakeInstallSystem::Key(m.Program)] =
                          std::make_exception_ptr(UnauthorizedAccessException(L"Отказано в доступе."));
              };
          }},
@@ -446,7 +446,7 @@ TEST_F(InstallRunTest, AnotherProgramsUninstallersAreKept) {
 TEST_F(InstallRunTest, AnUndoStepFailingInAnyWayLeavesTheRestUndone) {
     InstallEarlierVersion();
     const State before = machine_->Machine;
-    const std::wstring plugin = FakeInstallMachine::Key(Installed(L"bin\\plugins\\a.dll"));
+    const std::wstring plugin = FakeInstallSystem::Key(Installed(L"bin\\plugins\\a.dll"));
     engine_.OnStep = [&](std::wstring_view step) {
         if (step != InstallSteps::Registry) return;
         machine_->Failures[plugin] = std::make_exception_ptr(InvalidOperationException(L"Непредвиденный сбой."));
@@ -456,7 +456,7 @@ TEST_F(InstallRunTest, AnUndoStepFailingInAnyWayLeavesTheRestUndone) {
 
     State expected = before;
     expected.Files[plugin] = "plugin";
-    expected.Directories.insert(FakeInstallMachine::Key(Installed(L"bin\\plugins")));
+    expected.Directories.insert(FakeInstallSystem::Key(Installed(L"bin\\plugins")));
     EXPECT_EQ(machine_->Machine, expected);
 }
 

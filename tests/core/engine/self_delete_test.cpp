@@ -107,7 +107,7 @@ TEST(SelfDeleteRequestTest, AMissingOrMalformedVariableIsNoRequest) {
 }
 
 // The machine as the helper meets it: what it answers, and each step it is asked for, in order.
-class RecordingMachine final : public Machine {
+class RecordingCleanUpSystem final : public CleanUpSystem {
 public:
     bool ProcessEnds = true;
     bool LockFree = true;
@@ -190,7 +190,7 @@ TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
         {"the product stays busy", true, false, false, {{exe, ran}}, Outcome::ProductBusy, {wait, lock}},
     };
     for (const Case& c : cases) {
-        RecordingMachine machine;
+        RecordingCleanUpSystem machine;
         machine.ProcessEnds = c.processEnds;
         machine.LockFree = c.lockFree;
         machine.Record = c.record;
@@ -210,7 +210,7 @@ TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
 
 // Without the uninstaller's identity no file is deleted; the folders still go when empty.
 TEST(SelfDeleteCleanUpTest, WithoutTheFileThatRanOnlyEmptyFoldersGo) {
-    RecordingMachine machine;
+    RecordingCleanUpSystem machine;
     const std::wstring folder = Here(L"C:\\App");
     machine.Files = {{Path::Combine(folder, L"uninstall.exe"), FileIdentity{}}};
     machine.Folders = {folder};

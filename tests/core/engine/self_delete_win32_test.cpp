@@ -61,7 +61,7 @@ protected:
     }
 
     SelfDelete::Outcome CleanUp(const SelfDelete::Request& request) const {
-        const std::unique_ptr<SelfDelete::Machine> machine = SelfDelete::ThisMachine();
+        const std::unique_ptr<SelfDelete::CleanUpSystem> machine = SelfDelete::CleanUpSystem::ThisMachine();
         return SelfDelete::CleanUp(request, *machine);
     }
 
@@ -180,7 +180,7 @@ TEST_F(SelfDeleteWin32Test, AFolderStillInUseForAMomentIsRemovedOnceLetGo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         working.reset();
     });
-    EXPECT_TRUE(SelfDelete::ThisMachine()->RemoveEmptyFolder(folder.wstring()));
+    EXPECT_TRUE(SelfDelete::CleanUpSystem::ThisMachine()->RemoveEmptyFolder(folder.wstring()));
     letGo.join();
     EXPECT_FALSE(fs::exists(folder));
 }
@@ -188,7 +188,7 @@ TEST_F(SelfDeleteWin32Test, AFolderStillInUseForAMomentIsRemovedOnceLetGo) {
 // The uninstaller's process is known by its id and its creation time: one that runs is waited for,
 // one that is gone or whose id another process has now has ended.
 TEST_F(SelfDeleteWin32Test, TheUninstallersEndIsItsOwnProcesssEnd) {
-    const std::unique_ptr<SelfDelete::Machine> machine = SelfDelete::ThisMachine();
+    const std::unique_ptr<SelfDelete::CleanUpSystem> machine = SelfDelete::CleanUpSystem::ThisMachine();
     const std::uint64_t created = CreationOf(GetCurrentProcess());
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(machine->WaitForProcessEnd(GetCurrentProcessId(), created, std::chrono::milliseconds(300)));
@@ -213,13 +213,13 @@ TEST_F(SelfDeleteWin32Test, TheCleanUpTakesTheProductsLock) {
     while (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(held.has_value());
     {
-        const std::unique_ptr<SelfDelete::Machine> machine = SelfDelete::ThisMachine();
+        const std::unique_ptr<SelfDelete::CleanUpSystem> machine = SelfDelete::CleanUpSystem::ThisMachine();
         EXPECT_FALSE(machine->LockProduct(productId_, false, std::chrono::milliseconds(200)));
         EXPECT_TRUE(machine->LockProduct(productId_, true, std::chrono::milliseconds(200)));
     }
     release = true;
     holder.join();
-    const std::unique_ptr<SelfDelete::Machine> machine = SelfDelete::ThisMachine();
+    const std::unique_ptr<SelfDelete::CleanUpSystem> machine = SelfDelete::CleanUpSystem::ThisMachine();
     EXPECT_TRUE(machine->LockProduct(productId_, false, std::chrono::milliseconds(200)));
 }
 

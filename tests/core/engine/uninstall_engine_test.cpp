@@ -12,7 +12,7 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/support/uninstall_fake_system.h"
+#include "core/engine/support/fake_uninstall_system.h"
 #include "core/model/install_manifest.h"
 
 namespace Ravenquill::Core {

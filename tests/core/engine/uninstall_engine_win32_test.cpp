@@ -17,7 +17,7 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/common/unique_handle.h"
-#include "core/engine/engines/engine_machine_win32.h"
+#include "core/engine/engines/engine_system_win32.h"
 #include "core/engine/engines/uninstall_engine.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/shortcut.h"
@@ -258,7 +258,7 @@ TEST_F(UninstallEngineWin32Test, ACancelledRunStopsBeforeTheNextFile) {
 // silently does nothing. (The test prefix always runs as an administrator.)
 // The machine, but the registry's delete is refused in silence, as for a user without the rights
 // a machine's key needs.
-class WithoutRightsForTheEntry final : public MachineOf<UninstallSystem> {
+class WithoutRightsForTheEntry final : public EngineSystemOfThisMachine<UninstallSystem> {
 public:
     void DeleteUninstallEntry(const std::wstring&, bool) override {}
     std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override {
@@ -276,7 +276,7 @@ public:
     }
 
 private:
-    std::shared_ptr<UninstallSystem> machine_ = MachineUninstallSystem();
+    std::shared_ptr<UninstallSystem> machine_ = UninstallSystem::ThisMachine();
 };
 
 TEST_F(UninstallEngineWin32Test, PerMachineEntryLeftForLackOfRightsIsAFailureAndKeepsTheRecord) {

@@ -45,7 +45,7 @@ TEST(UninstallRoundTripTest, InstallThenSilentUninstallLeavesTheMachineAsBefore)
     // The clean-up of this removal, once its uninstaller has ended.
     SelfDelete::Request request = SelfDelete::RequestAfterThisProcess(*found);
     std::tie(request.ProcessId, request.ProcessCreated) = EndedProcess();
-    EXPECT_EQ(SelfDelete::CleanUp(request, *SelfDelete::ThisMachine()), SelfDelete::Outcome::Done);
+    EXPECT_EQ(SelfDelete::CleanUp(request, *SelfDelete::CleanUpSystem::ThisMachine()), SelfDelete::Outcome::Done);
     EXPECT_EQ(sandbox.Snapshot(), before);
 }
 

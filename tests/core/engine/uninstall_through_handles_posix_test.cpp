@@ -19,7 +19,7 @@ namespace {
 
 using Testing::FakeFileObjects;
 
-// The removals of the machine, as MachineOf routes them; the rest answers "nothing there".
+// The removals of the machine, as EngineSystemOfThisMachine routes them; the rest answers "nothing there".
 class ThroughHandles final : public UninstallSystem {
 public:
     FakeFileObjects Files;

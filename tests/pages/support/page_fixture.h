@@ -20,7 +20,7 @@
 #include "shell/support/fake_page.h"
 #include "shell/support/fake_shell_platform.h"
 #include "shell/wizard.h"
-#include "support/fake_engines.h"
+#include "support/fake_engine_services.h"
 #include "support/pointer_input.h"
 #include "support/wait_until.h"
 #include "ui/canvas_recorder.h"
@@ -67,7 +67,7 @@ public:
         Wizard->MakeProgressPage = [this](Shell::Wizard&) { return Progress; };
     }
 
-    std::shared_ptr<FakeEngines> Engines = std::make_shared<FakeEngines>();
+    std::shared_ptr<FakeEngineServices> Engines = std::make_shared<FakeEngineServices>();
     std::shared_ptr<FakeShellPlatform> Platform = std::make_shared<FakeShellPlatform>();
     std::shared_ptr<Shell::ShellState> State = std::make_shared<Shell::ShellState>();
     std::unique_ptr<Shell::Wizard> Wizard;
@@ -140,7 +140,7 @@ protected:
 
     std::atomic<int> redraws_ = 0;
     std::atomic<int> closeRequests_ = 0;
-    std::shared_ptr<FakeEngines> engines_ = std::make_shared<FakeEngines>();
+    std::shared_ptr<FakeEngineServices> engines_ = std::make_shared<FakeEngineServices>();
     std::unique_ptr<Shell::Wizard> wizard_;
 };
 

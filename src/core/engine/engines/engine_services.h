@@ -2,7 +2,7 @@
 // What the program asks of the engines and of the machine around them, behind one seam: the
 // payload's sizes, the installed product and the installation to remove, the write probe and the
 // elevated relaunch, the engine runs and the programs that run from a folder. The wizard, its pages
-// and the silent run all go through it; EngineServices::System() is the machine itself (Windows
+// and the silent run all go through it; EngineServices::ThisMachine() is the machine itself (Windows
 // only), and native tests hand in a fake.
 #include <cstdint>
 #include <functional>
@@ -113,7 +113,7 @@ public:
                                                        CancellationToken token) = 0;
 
     // Windows: the engines of this machine. The native build has none; its tests hand in fakes.
-    static std::shared_ptr<EngineServices> System();
+    static std::shared_ptr<EngineServices> ThisMachine();
 };
 
 }  // namespace Ravenquill::Core

@@ -32,7 +32,7 @@ ProductLock HoldProduct(const std::wstring& productId, const std::wstring& produ
     throw ProductBusyException(productName);
 }
 
-class SystemEngineServices final : public EngineServices {
+class EngineServicesOfThisMachine final : public EngineServices {
 public:
     PayloadSummary LoadPayloadSummary(const InstallManifest& manifest) override {
         return PayloadSummary::Load(manifest);
@@ -128,8 +128,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<EngineServices> EngineServices::System() {
-    static const std::shared_ptr<EngineServices> system = std::make_shared<SystemEngineServices>();
+std::shared_ptr<EngineServices> EngineServices::ThisMachine() {
+    static const std::shared_ptr<EngineServices> system = std::make_shared<EngineServicesOfThisMachine>();
     return system;
 }
 

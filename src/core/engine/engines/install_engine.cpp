@@ -99,7 +99,7 @@ std::wstring InstallEngine::DescribeLockedFile(std::wstring_view path, const std
     return L"Файл «" + std::wstring(Path::GetFileName(path)) + L"» занят другим приложением. " + MessageOf(failure);
 }
 
-InstallEngine::InstallEngine() : InstallEngine(MachineInstallSystem()) {}
+InstallEngine::InstallEngine() : InstallEngine(InstallSystem::ThisMachine()) {}
 
 InstallEngine::InstallEngine(std::shared_ptr<InstallSystem> system) : system_(std::move(system)) {}
 

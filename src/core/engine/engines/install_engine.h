@@ -77,10 +77,10 @@ public:
     // in it other than "uninstall.exe", on the machine given (this one by default).
     static std::optional<std::wstring> ResolveMainExecutable(const InstallManifest& manifest,
                                                              const std::wstring& installDir,
-                                                             InstallSystem& system = *MachineInstallSystem());
+                                                             InstallSystem& system = *InstallSystem::ThisMachine());
     // The manifest's icon when that file exists, else the main executable.
     static std::optional<std::wstring> ResolveIcon(const InstallManifest& manifest, const std::wstring& installDir,
-                                                   InstallSystem& system = *MachineInstallSystem());
+                                                   InstallSystem& system = *InstallSystem::ThisMachine());
 
     // InstallFailedException with the system's message when the manifest's product id cannot name
     // the product's uninstall entry and log file: blank, not one file name of its own, or longer

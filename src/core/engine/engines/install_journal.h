@@ -81,7 +81,7 @@ public:
     void AddedPathEntry(const std::wstring& dir, bool machine);
 
     // Keeps the install directory held while the run may still undo itself: every change inside
-    // it then stays there (EngineMachine::HoldFolder). Released before the folders made on the way
+    // it then stays there (EngineSystem::HoldFolder). Released before the folders made on the way
     // to it are removed, and once the run is discarded.
     void HoldInstallFolder(std::unique_ptr<FolderHold> hold) noexcept { hold_ = std::move(hold); }
 

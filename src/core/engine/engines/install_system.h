@@ -1,5 +1,5 @@
 #pragma once
-// What an installation asks of the machine besides what both engines ask (EngineMachine): the
+// What an installation asks of the machine besides what both engines ask (EngineSystem): the
 // payload, files and folders to make, shell links, the PATH entry to add, the record, the uninstall
 // entry to write and the processes holding a file. The run's rules and its journal sit on top of
 // it; tests put an in-memory machine underneath. A failed shell-link call is an
@@ -21,7 +21,7 @@
 #include "core/model/install_record.h"
 #include "core/model/locking_process.h"
 #include "core/payload/payload_source.h"
-#include "engine_machine.h"
+#include "engine_system.h"
 
 namespace Ravenquill::Core {
 
@@ -35,7 +35,7 @@ public:
     virtual void Close() = 0;
 };
 
-class InstallSystem : public EngineMachine {
+class InstallSystem : public EngineSystem {
 public:
     // The payload the installer carries or finds beside it (PayloadSource::Open); none when there
     // is none.
@@ -94,9 +94,9 @@ public:
 
     // The processes holding the file (FileLockService::FindLockingProcesses).
     virtual std::vector<LockingProcess> FindLockingProcesses(const std::wstring& path) = 0;
-};
 
-// The machine itself; natively one that refuses every change.
-std::shared_ptr<InstallSystem> MachineInstallSystem();
+    // The machine itself; natively one that refuses every change.
+    static std::shared_ptr<InstallSystem> ThisMachine();
+};
 
 }  // namespace Ravenquill::Core

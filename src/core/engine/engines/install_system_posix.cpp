@@ -1,11 +1,11 @@
 // The native build installs nothing on its machine: its tests drive the engine through stand-ins.
-#include "engine_machine_posix.h"
+#include "engine_system_posix.h"
 #include "install_system.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-class NoMachine final : public NoMachineOf<InstallSystem> {
+class InstallSystemOfNoMachine final : public EngineSystemOfNoMachine<InstallSystem> {
 public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return nullptr; }
     std::unique_ptr<ReadStream> OpenUninstallerImage() override { return nullptr; }
@@ -46,8 +46,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<InstallSystem> MachineInstallSystem() {
-    static const auto machine = std::make_shared<NoMachine>();
+std::shared_ptr<InstallSystem> InstallSystem::ThisMachine() {
+    static const auto machine = std::make_shared<InstallSystemOfNoMachine>();
     return machine;
 }
 

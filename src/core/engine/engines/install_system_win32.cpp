@@ -11,7 +11,7 @@
 #include "core/engine/platform/shortcut.h"
 #include "core/engine/platform/uninstall_registry.h"
 #include "core/payload/embedded_uninstaller.h"
-#include "engine_machine_win32.h"
+#include "engine_system_win32.h"
 #include "install_system.h"
 
 namespace Ravenquill::Core {
@@ -27,7 +27,7 @@ private:
     std::unique_ptr<FileSystem::FileObject> file_;
 };
 
-class MachineSystem final : public MachineOf<InstallSystem> {
+class InstallSystemOfThisMachine final : public EngineSystemOfThisMachine<InstallSystem> {
 public:
     std::unique_ptr<PayloadSource> OpenPayload() override { return PayloadSource::Open(); }
     std::unique_ptr<ReadStream> OpenUninstallerImage() override { return EmbeddedUninstaller::OpenImage(Host()); }
@@ -106,8 +106,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<InstallSystem> MachineInstallSystem() {
-    static const auto machine = std::make_shared<MachineSystem>();
+std::shared_ptr<InstallSystem> InstallSystem::ThisMachine() {
+    static const auto machine = std::make_shared<InstallSystemOfThisMachine>();
     return machine;
 }
 

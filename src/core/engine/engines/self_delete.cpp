@@ -183,7 +183,7 @@ void StartHelper(const Request& request, Launcher& launcher) {
     launcher.StartCommandProcessor(arguments, parent, request.EnvironmentBlock(launcher.InheritedEnvironment()));
 }
 
-Outcome CleanUp(const Request& request, Machine& machine) {
+Outcome CleanUp(const Request& request, CleanUpSystem& machine) {
     if (!machine.WaitForProcessEnd(request.ProcessId, request.ProcessCreated, UninstallerWait))
         return Outcome::UninstallerStillRunning;
     // An installation of the product that starts now waits for the clean-up, and one that ran

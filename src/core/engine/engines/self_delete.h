@@ -93,9 +93,9 @@ struct Request {
 };
 
 // What the helper does to the machine; the machine itself on Windows, a fake in native tests.
-class Machine {
+class CleanUpSystem {
 public:
-    virtual ~Machine() = default;
+    virtual ~CleanUpSystem() = default;
     // Whether the process has ended within the wait. A process that is gone, or a process that now
     // has the id but was created at another time, has ended.
     virtual bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created, std::chrono::milliseconds wait) = 0;
@@ -109,6 +109,9 @@ public:
     virtual bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) = 0;
     // Removes the folder only when it is empty: true when it was removed.
     virtual bool RemoveEmptyFolder(const std::wstring& path) = 0;
+
+    // Windows: this computer as the helper's machine.
+    static std::unique_ptr<CleanUpSystem> ThisMachine();
 };
 
 enum class Outcome {
@@ -121,7 +124,7 @@ enum class Outcome {
 
 // The helper's work, in order: the uninstaller's end, the product's lock, the uninstaller's file,
 // the empty folders.
-Outcome CleanUp(const Request& request, Machine& machine);
+Outcome CleanUp(const Request& request, CleanUpSystem& machine);
 
 // Who may change the copy's folder.
 enum class FolderAccess {
@@ -173,8 +176,6 @@ std::optional<FileIdentity> IdentityOf(const std::wstring& path);
 // process, the found folder in full form, this program's file (Host().ExecutablePath()), the
 // record's product id and scope and the folders it made above the folder.
 Request RequestAfterThisProcess(const FoundInstallation& found);
-// Windows: this computer as the helper's machine.
-std::unique_ptr<Machine> ThisMachine();
 
 // Windows: starts the helper for the found installation's folder (StartHelper with this system's
 // launcher; returns once the helper runs); a failure to start it is raised, and nothing is left in

@@ -44,7 +44,7 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
     }
 }
 
-class ThisComputer final : public Machine {
+class CleanUpSystemOfThisMachine final : public CleanUpSystem {
 public:
     bool WaitForProcessEnd(std::uint32_t processId, std::uint64_t created, std::chrono::milliseconds wait) override {
         // A process that is gone cannot be opened, nor can another user's that has its id now; the
@@ -112,13 +112,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Machine> ThisMachine() { return std::make_unique<ThisComputer>(); }
+std::unique_ptr<CleanUpSystem> CleanUpSystem::ThisMachine() { return std::make_unique<CleanUpSystemOfThisMachine>(); }
 
 int RunHelper() noexcept {
     try {
         const std::optional<Request> request = Request::FromEnvironment(EnvironmentVariable);
         if (!request) return 1;
-        const std::unique_ptr<Machine> machine = ThisMachine();
+        const std::unique_ptr<CleanUpSystem> machine = CleanUpSystem::ThisMachine();
         return CleanUp(*request, *machine) == Outcome::Done ? 0 : 1;
     } catch (...) {
         return 1;

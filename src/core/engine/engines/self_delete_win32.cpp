@@ -67,7 +67,7 @@ bool HasStarted(DWORD parentId, const std::wstring& program) {
     return false;
 }
 
-class SystemLauncher final : public Launcher {
+class LauncherOfThisMachine final : public Launcher {
 public:
     bool Elevated() override { return Elevation::IsAdministrator(); }
 
@@ -242,7 +242,7 @@ Request RequestAfterThisProcess(const FoundInstallation& found) {
 
 void Schedule(const FoundInstallation& found) {
     if (found.InstallDir.empty() || !FileSystem::DirectoryExists(found.InstallDir)) return;
-    SystemLauncher launcher;
+    LauncherOfThisMachine launcher;
     StartHelper(RequestAfterThisProcess(found), launcher);
 }
 

@@ -110,7 +110,7 @@ private:
         engine_.WriteLog(L"Пропущено (" + label + L"): " + message);
     }
 
-    // Holds the folder for the removals inside it (EngineMachine::HoldFolder); none when it is not
+    // Holds the folder for the removals inside it (EngineSystem::HoldFolder); none when it is not
     // there. A folder that is itself a link is logged under the label and not held.
     std::unique_ptr<FolderHold> Hold(const std::optional<std::wstring>& folder, const std::wstring& label);
 
@@ -378,14 +378,15 @@ void UninstallEngine::Run::RemoveUserData() {
     RunOrSkip([&] { system_.DeleteTree(folder); }, label);
 }
 
-UninstallEngine::UninstallEngine(const InstallManifest& running) : UninstallEngine(running, MachineUninstallSystem()) {}
+UninstallEngine::UninstallEngine(const InstallManifest& running)
+    : UninstallEngine(running, UninstallSystem::ThisMachine()) {}
 
 UninstallEngine::UninstallEngine(const InstallManifest& running, std::shared_ptr<UninstallSystem> system)
     : system_(std::move(system)), productName_(running.ProductName) {}
 
 std::optional<FoundInstallation> UninstallEngine::FindInstallation(const InstallManifest& manifest,
                                                                    const std::optional<std::wstring>& explicitDir) {
-    return FindInstallation(manifest, explicitDir, *MachineUninstallSystem());
+    return FindInstallation(manifest, explicitDir, *UninstallSystem::ThisMachine());
 }
 
 std::optional<FoundInstallation> UninstallEngine::FindInstallation(const InstallManifest& manifest,

@@ -1,5 +1,5 @@
 #pragma once
-// What the uninstaller asks of the machine besides what both engines ask (EngineMachine): the
+// What the uninstaller asks of the machine besides what both engines ask (EngineSystem): the
 // record, links and folder identities, and the product's uninstall entries. The engine's rules sit
 // on top of it; tests put a recording or failing stand-in underneath.
 #include <chrono>
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/model/install_record.h"
-#include "engine_machine.h"
+#include "engine_system.h"
 
 namespace Ravenquill::Core {
 
-class UninstallSystem : public EngineMachine {
+class UninstallSystem : public EngineSystem {
 public:
     // The installation's record in the folder (InstallRecord::Read): none when there is none; a
     // record that is there but cannot be read fails with the platform's error.
@@ -26,9 +26,9 @@ public:
     virtual std::optional<std::wstring> FindInstalledLocation(const std::wstring& productId) = 0;
     // The install location that the product's entry in one hive names, if that hive has one.
     virtual std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) = 0;
-};
 
-// The machine itself.
-std::shared_ptr<UninstallSystem> MachineUninstallSystem();
+    // The machine itself; natively one that finds nothing and refuses every change.
+    static std::shared_ptr<UninstallSystem> ThisMachine();
+};
 
 }  // namespace Ravenquill::Core

@@ -1,11 +1,11 @@
 // The native build has no installation to remove: its tests drive the engine through stand-ins.
-#include "engine_machine_posix.h"
+#include "engine_system_posix.h"
 #include "uninstall_system.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-class NoMachine final : public NoMachineOf<UninstallSystem> {
+class UninstallSystemOfNoMachine final : public EngineSystemOfNoMachine<UninstallSystem> {
 public:
     std::optional<InstallRecord> ReadRecord(const std::wstring&) override { return std::nullopt; }
     bool IsSameDirectory(const std::wstring&, const std::wstring&) override { return false; }
@@ -16,8 +16,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<UninstallSystem> MachineUninstallSystem() {
-    static const auto machine = std::make_shared<NoMachine>();
+std::shared_ptr<UninstallSystem> UninstallSystem::ThisMachine() {
+    static const auto machine = std::make_shared<UninstallSystemOfNoMachine>();
     return machine;
 }
 

@@ -9,7 +9,7 @@
 #include "core/common/win32_error.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/uninstall_registry.h"
-#include "engine_machine_win32.h"
+#include "engine_system_win32.h"
 #include "uninstall_system.h"
 
 namespace Ravenquill::Core {
@@ -28,7 +28,7 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> FolderIdentity(const std::wstring
     return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-class MachineSystem final : public MachineOf<UninstallSystem> {
+class UninstallSystemOfThisMachine final : public EngineSystemOfThisMachine<UninstallSystem> {
 public:
     std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override { return InstallRecord::Read(folder); }
 
@@ -54,8 +54,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<UninstallSystem> MachineUninstallSystem() {
-    static const auto machine = std::make_shared<MachineSystem>();
+std::shared_ptr<UninstallSystem> UninstallSystem::ThisMachine() {
+    static const auto machine = std::make_shared<UninstallSystemOfThisMachine>();
     return machine;
 }
 

@@ -17,9 +17,9 @@ namespace Ravenquill::Core {
 
 using FileSystem::FolderHold;
 
-class EngineMachine {
+class EngineSystem {
 public:
-    virtual ~EngineMachine() = default;
+    virtual ~EngineSystem() = default;
 
     // The running program's file (Host().ExecutablePath()); empty when it is unknown.
     virtual std::wstring ExecutablePath() = 0;

@@ -45,7 +45,7 @@ private:
     std::vector<PayloadEntry> entries_;
 };
 
-class FakeInstallMachine final : public InstallSystem {
+class FakeInstallSystem final : public InstallSystem {
 public:
     // What a run can change, compared as a whole.
     struct State {
@@ -299,7 +299,7 @@ public:
 private:
     class Holding final : public FolderHold {
     public:
-        Holding(FakeInstallMachine& machine, std::wstring folder, FileSystem::Protection madeInside)
+        Holding(FakeInstallSystem& machine, std::wstring folder, FileSystem::Protection madeInside)
             : machine_(machine), folder_(std::move(folder)) {
             machine_.Held.emplace_back(folder_, madeInside);
             machine_.HoldLog.push_back(L"hold " + folder_);
@@ -310,7 +310,7 @@ private:
         }
 
     private:
-        FakeInstallMachine& machine_;
+        FakeInstallSystem& machine_;
         std::wstring folder_;
     };
 
@@ -328,7 +328,7 @@ private:
 
     class File final : public InstallFile {
     public:
-        File(FakeInstallMachine& machine, std::wstring key) : machine_(machine), key_(std::move(key)) {}
+        File(FakeInstallSystem& machine, std::wstring key) : machine_(machine), key_(std::move(key)) {}
         void Write(std::span<const std::byte> bytes) override {
             machine_.Fail(key_);
             machine_.Machine.Files[key_].append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -336,7 +336,7 @@ private:
         void Close() override {}
 
     private:
-        FakeInstallMachine& machine_;
+        FakeInstallSystem& machine_;
         std::wstring key_;
     };
 
@@ -364,7 +364,7 @@ private:
     }
 };
 
-inline void PrintTo(const FakeInstallMachine::State& state, std::ostream* out) {
+inline void PrintTo(const FakeInstallSystem::State& state, std::ostream* out) {
     for (const std::wstring& folder : state.Directories) *out << "\n  folder " << Text::ToUtf8(folder);
     for (const auto& [path, content] : state.Files)
         *out << "\n  file " << Text::ToUtf8(path) << " (" << content.size() << " B)";

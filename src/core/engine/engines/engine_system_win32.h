@@ -1,5 +1,5 @@
 #pragma once
-// The machine's side of what both engines ask alike (EngineMachine), written once for both seams.
+// The machine's side of what both engines ask alike (EngineSystem), written once for both seams.
 #include <memory>
 #include <utility>
 
@@ -10,12 +10,12 @@
 #include "core/common/host.h"
 #include "core/engine/platform/path_variable.h"
 #include "core/engine/platform/uninstall_registry.h"
-#include "engine_machine.h"
+#include "engine_system.h"
 
 namespace Ravenquill::Core {
 
 template <class Seam>
-class MachineOf : public Seam {
+class EngineSystemOfThisMachine : public Seam {
 public:
     std::wstring ExecutablePath() override { return Host().ExecutablePath(); }
     bool DirectoryExists(const std::wstring& path) override { return FileSystem::DirectoryExists(path); }
@@ -36,7 +36,7 @@ public:
 
 protected:
     // Every change to a file or folder goes through here: what is held keeps them inside it.
-    FileSystem::HeldFolders folders_{FileSystem::MachineFileObjects()};
+    FileSystem::HeldFolders folders_{FileSystem::FileObjects::ThisMachine()};
 };
 
 }  // namespace Ravenquill::Core

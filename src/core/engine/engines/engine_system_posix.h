@@ -1,14 +1,14 @@
 #pragma once
-// The native build changes nothing on its machine: what both engines ask alike (EngineMachine)
+// The native build changes nothing on its machine: what both engines ask alike (EngineSystem)
 // answers "nothing there" or refuses, written once for both seams; its tests drive the engines
 // through stand-ins.
 #include "core/common/errors.h"
-#include "engine_machine.h"
+#include "engine_system.h"
 
 namespace Ravenquill::Core {
 
 template <class Seam>
-class NoMachineOf : public Seam {
+class EngineSystemOfNoMachine : public Seam {
 public:
     std::wstring ExecutablePath() override { return {}; }
     bool DirectoryExists(const std::wstring&) override { return false; }

@@ -25,7 +25,7 @@
 
 namespace Ravenquill::Testing {
 
-class FakeEngines final : public Core::EngineServices {
+class FakeEngineServices final : public Core::EngineServices {
 public:
     using InstallBehaviour =
         std::function<Core::InstallRecord(const Core::InstallOptions&, const Core::EngineEvents&,
