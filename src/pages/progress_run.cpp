@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "core/common/async.h"
+#include "core/common/best_effort.h"
 #include "core/common/errors.h"
 #include "core/common/path.h"
+#include "core/common/undo_on_failure.h"
 #include "pages.h"
 #include "worker_apartment.h"
 
@@ -21,14 +23,14 @@ const wchar_t CancelLabel[] = L"Отмена";
 class DialogAnswer {
 public:
     // Closes the dialog, then completes the answer; nothing when the answer was already given. The
-    // dialog is closed first so that the woken run's next question is never closed with it.
+    // dialog is closed first so that the woken run's next question is never closed with it. A
+    // dialog that cannot be closed still answers the waiting run, and its failure goes on.
     void Give(Shell::Wizard& wizard, bool value) {
         if (claimed_.exchange(true)) return;
-        try {
+        {
+            const UndoOnFailure answerAnyway(
+                [&]() noexcept { RunIgnoringFailure([&] { promise_.set_value(value); }); });
             wizard.CloseDialog();
-        } catch (...) {
-            promise_.set_value(value);
-            throw;
         }
         promise_.set_value(value);
     }

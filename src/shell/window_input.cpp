@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/common/retry.h"
 #include "shell/chrome.h"
 
 namespace Ravenquill::Shell::WindowInput {
@@ -177,13 +178,13 @@ bool RedrawRequests::AnimationChanged(bool running) noexcept {
 bool DrawRecovering(const std::function<bool()>& drawReportsLost, const std::function<void()>& recreate,
                     const std::function<void(std::chrono::milliseconds)>& pause,
                     std::span<const std::chrono::milliseconds> pauses) {
-    if (!drawReportsLost()) return true;
-    for (const std::chrono::milliseconds wait : pauses) {
-        pause(wait);
-        recreate();
-        if (!drawReportsLost()) return true;
-    }
-    return false;
+    return TryAgain(
+        !drawReportsLost(), pauses,
+        [&] {
+            recreate();
+            return !drawReportsLost();
+        },
+        [] { return true; }, pause);
 }
 
 }  // namespace Ravenquill::Shell::WindowInput

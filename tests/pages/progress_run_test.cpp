@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/common/errors.h"
@@ -199,6 +201,27 @@ TEST_F(ProgressRunTest, RefusingToCloseTheRunningProgramsCancelsBeforeAnythingIs
     EXPECT_EQ(calls.SearchedDirectories, (std::vector<std::wstring>(2, L"C:\\Apps\\Quillpad")));
     EXPECT_EQ(calls.Installs + calls.Uninstalls, 0);
     EXPECT_TRUE(calls.Closed.empty());
+}
+
+// A dialog that cannot be closed still answers the run waiting on it, and the closing's failure
+// goes to the button's caller.
+TEST_F(ProgressRunTest, AnAnswerWhoseDialogCannotBeClosedStillWakesTheRun) {
+    engines_->OnFindProcesses = [](const std::wstring&) { return TwoPrograms(); };
+    // Only the button's own redraw fails: the run's thread redraws as ever.
+    std::atomic<bool> armed = false;
+    const std::thread::id buttons = std::this_thread::get_id();
+    wizard_->RequestRedraw = [this, &armed, buttons] {
+        ++redraws_;
+        if (std::this_thread::get_id() == buttons && armed) throw std::runtime_error("the window is gone");
+    };
+    StartInstall();
+    const auto dialog = NextDialog();
+    ASSERT_TRUE(dialog);
+    armed = true;
+    EXPECT_THROW(dialog->OnSecondary(), std::runtime_error);
+    armed = false;
+    EXPECT_EQ(wizard_->Dialog(), nullptr);
+    EXPECT_EQ(End().How, Ended::InstallCancelled);
 }
 
 // Another run removed the installation while the page was open: found again under the product's

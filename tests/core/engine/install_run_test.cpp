@@ -276,6 +276,24 @@ TEST_F(InstallRunTest, AnUndoStepThatCannotBeDoneIsLeftAndTheRestIsUndone) {
     EXPECT_EQ(machine_->Machine, expected);
 }
 
+// A file whose writing fails is deleted while the failure goes on. A deletion that fails too, in
+// whatever way, leaves the file but never takes the place of the failure that ended the run.
+TEST_F(InstallRunTest, AWriteThatFailsIsReportedWhateverTheDeletionOfItsPartMeets) {
+    engine_.OnStep = [&](std::wstring_view step) {
+        if (step != InstallSteps::Piece) return;
+        for (const auto& [relative, content] : machine_->Payload)
+            machine_->Failures[FakeInstallSystem::Key(Installed(relative))] =
+                std::make_exception_ptr(PlatformException(L"Непредвиденный сбой.", 1117));
+        throw IOException(L"Сбой для проверки");
+    };
+    try {
+        engine_.Install(Options());
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const InstallFailedException& e) {
+        EXPECT_EQ(e.Message(), L"Сбой для проверки");
+    }
+}
+
 TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachineAsItWas) {
     InstallEarlierVersion();
     const std::wstring app = FakeInstallSystem::Key(Installed(L"app.exe"));

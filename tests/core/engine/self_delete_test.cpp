@@ -349,11 +349,22 @@ TEST(SelfDeleteStartTest, ANameTakenBeforehandIsNeverUsed) {
     EXPECT_EQ(launcher.Steps[0],
               L"folder " + Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A3") + L" for administrators");
 
-    RecordingLauncher full;
-    for (std::uint64_t number = 0xA1; number < 0xA1 + 64; ++number)
-        full.Taken.insert(Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-" + Text::Hexadecimal(number)));
-    EXPECT_THROW(StartHelper(Sample(), full), IOException);
-    EXPECT_EQ(full.Steps, std::vector<std::wstring>{});
+    // Sixteen names are drawn before the start gives up.
+    for (const int taken : {15, 16, 64}) {
+        SCOPED_TRACE(taken);
+        RecordingLauncher full;
+        for (std::uint64_t number = 0xA1; number < 0xA1 + static_cast<std::uint64_t>(taken); ++number)
+            full.Taken.insert(Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-" + Text::Hexadecimal(number)));
+        if (taken < 16) {
+            StartHelper(Sample(), full);
+            ASSERT_FALSE(full.Steps.empty());
+            EXPECT_EQ(full.Steps[0],
+                      L"folder " + Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-B0") + L" for administrators");
+        } else {
+            EXPECT_THROW(StartHelper(Sample(), full), IOException);
+            EXPECT_EQ(full.Steps, std::vector<std::wstring>{});
+        }
+    }
 }
 
 TEST(SelfDeleteStartTest, ARefusedStartLeavesNothing) {

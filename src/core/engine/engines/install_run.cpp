@@ -12,6 +12,7 @@
 #include "core/common/path.h"
 #include "core/common/random_name.h"
 #include "core/common/text.h"
+#include "core/common/undo_on_failure.h"
 #include "core/payload/payload_names.h"
 #include "install_rules.h"
 
@@ -307,15 +308,16 @@ void InstallRun::AskAboutLockedFile(const std::wstring& target, const std::excep
 }
 
 void InstallRun::FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill) {
-    try {
-        fill();
-        file.Close();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        TryBestEffort([&] { file.Close(); });
-        TryBestEffort([&] { system_.DeleteFileIfExists(path); });
-        std::rethrow_exception(failure);
-    }
+    const UndoOnFailure deletePart([&]() noexcept {
+        RunIgnoringFailure([&] { file.Close(); });
+        DeleteHalfWritten(path);
+    });
+    fill();
+    file.Close();
+}
+
+void InstallRun::DeleteHalfWritten(const std::wstring& path) noexcept {
+    RunIgnoringFailure([&] { system_.DeleteFileIfExists(path); });
 }
 
 void InstallRun::CopyEntry(EntryReader& reader, const PayloadEntry& entry, const std::wstring& target,

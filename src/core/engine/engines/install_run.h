@@ -68,6 +68,9 @@ private:
     // Runs fill, then closes the file; a failure closes it and deletes what was written, so that
     // no partial file is left behind (it would look installed but is not), and is rethrown.
     void FillOrDelete(InstallFile& file, const std::wstring& path, const std::function<void()>& fill);
+    // Deletes what a failed step wrote at the path. It runs while the step's failure unwinds, and
+    // that failure is the one that goes on: a deletion that fails too leaves the file.
+    void DeleteHalfWritten(const std::wstring& path) noexcept;
     std::wstring DeployUninstaller();
     // Writes the uninstaller from what the function opens, once the earlier one is out of the way.
     void WriteUninstaller(const std::function<std::unique_ptr<ReadStream>()>& open, const std::wstring& uninstaller);

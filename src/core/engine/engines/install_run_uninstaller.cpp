@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/common/best_effort.h"
 #include "core/common/path.h"
+#include "core/common/undo_on_failure.h"
 #include "core/model/install_layout.h"
 #include "install_run.h"
 
@@ -100,11 +100,9 @@ void InstallRun::CopySideManifest() {
     // earlier one back.
     InstallJournal::AsideScope step = journal_.BeginAsideStep(system_);
     if (system_.FileExists(target) && !journal_.WroteFile(target)) MoveAside(target);
-    try {
+    {
+        const UndoOnFailure deletePart([&]() noexcept { DeleteHalfWritten(target); });
         system_.CopyFile(side, target);
-    } catch (...) {
-        TryBestEffort([&] { system_.DeleteFileIfExists(target); });
-        throw;
     }
     step.Commit();
     journal_.Wrote(target);

@@ -1,11 +1,13 @@
 #include "self_delete.h"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <limits>
 
 #include "core/common/errors.h"
 #include "core/common/path.h"
+#include "core/common/retry.h"
 #include "core/common/text.h"
 #include "core/common/undo_on_failure.h"
 #include "core/model/install_layout.h"
@@ -163,13 +165,18 @@ void StartHelper(const Request& request, Launcher& launcher) {
     // nothing to expand.
     std::wstring stem;
     std::wstring folder;
-    for (int attempt = 1;; ++attempt) {
-        stem = std::wstring(HelperFilePrefix) + Text::Hexadecimal(request.ProcessId) + L"-" +
-               Text::Hexadecimal(launcher.UnguessableNumber());
-        folder = Path::Combine(parent, stem);
-        if (launcher.MakeFolder(folder, elevated ? FolderAccess::AdministratorsOnly : FolderAccess::Inherited)) break;
-        if (attempt == 16) throw IOException(L"Не удалось создать папку для удаления программы в «" + parent + L"».");
-    }
+    // A name that something has already (made beforehand by someone who guessed it) is never
+    // used: another is drawn at once, sixteen in all.
+    const bool made = TryRepeatedly(
+        EvenPauses<15>(std::chrono::milliseconds(0)),
+        [&] {
+            stem = std::wstring(HelperFilePrefix) + Text::Hexadecimal(request.ProcessId) + L"-" +
+                   Text::Hexadecimal(launcher.UnguessableNumber());
+            folder = Path::Combine(parent, stem);
+            return launcher.MakeFolder(folder, elevated ? FolderAccess::AdministratorsOnly : FolderAccess::Inherited);
+        },
+        [] { return true; });
+    if (!made) throw IOException(L"Не удалось создать папку для удаления программы в «" + parent + L"».");
     const std::wstring file = stem + L".exe";
     const std::wstring copy = Path::Combine(folder, file);
     const UndoOnFailure removeCopy([&]() noexcept { launcher.Remove(copy, folder); });

@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
 
 #include "core/common/file_system.h"
 #include "core/common/joined_words_win32.h"
 #include "core/common/long_path.h"
+#include "core/common/retry.h"
 #include "core/common/unique_handle.h"
 #include "core/engine/platform/product_lock.h"
 #include "core/model/install_record.h"
@@ -17,9 +18,8 @@ namespace Ravenquill::Core::SelfDelete {
 namespace {
 
 // How long a file that ran, or a folder that was a process's working folder, is given to be let go
-// by the system once the process has ended.
-constexpr int InUseAttempts = 25;
-constexpr std::chrono::milliseconds InUseRetryPause{200};
+// by the system once the process has ended: 25 tries, 200 ms apart.
+constexpr auto InUsePauses = EvenPauses<24>(std::chrono::milliseconds(200));
 
 bool InUse(DWORD error) noexcept { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
@@ -66,44 +66,47 @@ public:
     }
 
     bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) override {
-        for (int attempt = 1;; ++attempt) {
-            // The identity is read from the handle the deletion goes through: whatever takes the
-            // name meanwhile is another file, and stays.
-            const UniqueFileHandle file(CreateFileW(LongPath(path).c_str(),
-                                                    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            if (!file) return false;
-            if (IdentityOfOpenFile(file.get()) != identity) return false;
-            FILE_BASIC_INFO basic{};
-            if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof(basic)) &&
-                (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
-                // The times given as zero stay as they are.
-                basic = FILE_BASIC_INFO{};
-                basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-                SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
-            }
-            FILE_DISPOSITION_INFO disposition{TRUE};
-            if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition)))
-                return true;
-            // A program's file stays mapped for a moment after its process has ended.
-            if (!InUse(GetLastError()) || attempt == InUseAttempts) return false;
-            std::this_thread::sleep_for(InUseRetryPause);
-        }
+        // A program's file stays mapped for a moment after its process has ended; any other
+        // failure, a file that is not there or another file, ends the deletion at once.
+        bool inUse = false;
+        return TryRepeatedly(
+            InUsePauses,
+            [&] {
+                inUse = false;
+                // The identity is read from the handle the deletion goes through: whatever takes the
+                // name meanwhile is another file, and stays.
+                const UniqueFileHandle file(CreateFileW(LongPath(path).c_str(),
+                                                        DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                if (!file) return false;
+                if (IdentityOfOpenFile(file.get()) != identity) return false;
+                FILE_BASIC_INFO basic{};
+                if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof(basic)) &&
+                    (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+                    // The times given as zero stay as they are.
+                    basic = FILE_BASIC_INFO{};
+                    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+                    SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+                }
+                FILE_DISPOSITION_INFO disposition{TRUE};
+                if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition)))
+                    return true;
+                inUse = InUse(GetLastError());
+                return false;
+            },
+            [&] { return inUse; });
     }
 
     bool RemoveEmptyFolder(const std::wstring& path) override {
         // A link put in the folder's place is not the folder the installation made.
         const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-        for (int attempt = 1;; ++attempt) {
-            if (RemoveDirectoryW(LongPath(path).c_str())) return true;
-            // The working folder of a process that has just ended (the uninstaller started in its
-            // own folder) stays in use for a moment; a folder that still holds anything does not
-            // wait.
-            if (!InUse(GetLastError()) || attempt == InUseAttempts) return false;
-            std::this_thread::sleep_for(InUseRetryPause);
-        }
+        // The working folder of a process that has just ended (the uninstaller started in its own
+        // folder) stays in use for a moment; a folder that still holds anything does not wait.
+        return TryRepeatedly(
+            InUsePauses, [&] { return RemoveDirectoryW(LongPath(path).c_str()) != FALSE; },
+            [] { return InUse(GetLastError()); });
     }
 
 private:

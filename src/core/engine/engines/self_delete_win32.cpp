@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <tlhelp32.h>
 
+#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "core/common/hresult.h"
 #include "core/common/long_path.h"
 #include "core/common/path.h"
+#include "core/common/retry.h"
 #include "core/common/system_text_win32.h"
 #include "core/common/text.h"
 #include "core/common/unique_handle.h"
@@ -178,10 +180,9 @@ public:
         if (!started && GetLastError() == ERROR_ACCESS_DENIED) started = start(0);
         // A start refused for a reason of the system's own (Wine, under load, reports an internal
         // error now and then) is tried twice more before the folder is left in place.
-        for (int retry = 0; !started && GetLastError() == ERROR_INTERNAL_ERROR && retry < 2; ++retry) {
-            Sleep(50);
-            started = start(CREATE_BREAKAWAY_FROM_JOB);
-        }
+        started = TryAgain(
+            started, EvenPauses<2>(std::chrono::milliseconds(50)), [&] { return start(CREATE_BREAKAWAY_FROM_JOB); },
+            [] { return GetLastError() == ERROR_INTERNAL_ERROR; });
         ThrowLastWin32ProcessErrorIf(!started, L"CreateProcessW " + program);
         const UniqueHandle processHandle(process.hProcess);
         const UniqueHandle threadHandle(process.hThread);

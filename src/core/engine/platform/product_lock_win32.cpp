@@ -5,8 +5,10 @@
 #include <namespaceapi.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/common/admin_only_security_win32.h"
+#include "core/common/retry.h"
 #include "core/common/unique_handle.h"
 #include "core/common/win32_error.h"
 #include "elevation.h"
@@ -59,16 +61,21 @@ std::optional<UniqueNamespace> AdministratorsNamespace() {
     boundary.reset(descriptor);
     const wchar_t* alias = ProductLock::AdministratorsNamespace.data();
     // A namespace lasts while a handle to it is open: one that went between the two calls is made
-    // again.
-    for (int attempt = 1;; ++attempt) {
-        HANDLE space =
-            CreatePrivateNamespaceW(SecurityFromText(AdministratorsSddl).Attributes(), boundary.get(), alias);
-        if (!space && GetLastError() == ERROR_ALREADY_EXISTS) space = OpenPrivateNamespaceW(boundary.get(), alias);
-        if (space) return UniqueNamespace(space);
-        const DWORD error = GetLastError();
-        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || attempt == 5)
-            ThrowWin32ProcessError(error, L"CreatePrivateNamespaceW");
-    }
+    // again at once, five tries in all.
+    HANDLE space = TryRepeatedly(
+        EvenPauses<4>(std::chrono::milliseconds(0)),
+        [&] {
+            HANDLE made =
+                CreatePrivateNamespaceW(SecurityFromText(AdministratorsSddl).Attributes(), boundary.get(), alias);
+            if (!made && GetLastError() == ERROR_ALREADY_EXISTS) made = OpenPrivateNamespaceW(boundary.get(), alias);
+            return made;
+        },
+        [] {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        });
+    ThrowLastWin32ProcessErrorIf(!space, L"CreatePrivateNamespaceW");
+    return UniqueNamespace(space);
 }
 
 // The mutex of the name, made or opened with the rights to wait for and release it. Any other
