@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/support/windows_path_text.h"
@@ -26,6 +27,30 @@ TEST(UninstallRulesTest, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UninstallRules::IsFullyQualified(c.path), Windows ? c.windows : c.native) << Text::ToUtf8(c.path);
+    }
+}
+
+// The one form in which the uninstaller compares a folder: full, its steps resolved, without the
+// separators it ends with, a root keeping its own.
+TEST(UninstallRulesTest, AFullFolderIsMadeFullWithoutItsEndingSeparators) {
+    const struct {
+        std::wstring path;
+        std::wstring full;
+    } cases[] = {
+        {Here(L"C:\\Apps\\X\\"), Here(L"C:\\Apps\\X")},
+        {Here(L"C:\\Apps\\.\\Y\\..\\X\\\\"), Here(L"C:\\Apps\\X")},
+        {Here(L"C:\\"), Here(L"C:\\")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UninstallRules::FullFolder(c.path), c.full) << Text::ToUtf8(c.path);
+        EXPECT_EQ(UninstallRules::FullFolderOrNone(c.path), c.full) << Text::ToUtf8(c.path);
+    }
+    // A text without a full form (Windows refuses an empty one and a NUL in it) names no folder.
+    if (Windows) {
+        for (const std::wstring& path : {std::wstring(), std::wstring(L"C:\\Apps\0X", 9)}) {
+            EXPECT_THROW(UninstallRules::FullFolder(path), ArgumentException);
+            EXPECT_EQ(UninstallRules::FullFolderOrNone(path), std::nullopt);
+        }
     }
 }
 

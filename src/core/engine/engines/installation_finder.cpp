@@ -16,16 +16,10 @@ namespace {
 // or anything at all; it is taken as the record of the folder it was found in, so that the removal
 // never reaches beyond that folder. A record without a usable directory stays as it is and fails
 // its run.
-void AnchorToFoundFolder(InstallRecord& record, const std::wstring& foundDir, UninstallSystem& system) {
-    std::wstring found;
-    try {
-        found = Path::TrimEndingSeparators(Path::GetFullPath(foundDir));
-    } catch (const ArgumentException&) {
-        return;
-    }
+void AnchorToFoundFolder(InstallRecord& record, const std::wstring& found, UninstallSystem& system) {
     // Only a record naming another folder is taken as this folder's: one naming none fails its run.
     if (WhichFolder(record.InstallDir, found, system) != FolderNamed::Another) return;
-    record.InstallDir = std::move(found);
+    record.InstallDir = found;
 }
 
 // Only a missing record means that nothing is installed there. One that is there but cannot be
@@ -73,11 +67,10 @@ std::optional<FoundInstallation> Find(const InstallManifest& manifest, const std
         if (!record) continue;
         // Another product's installation is not this program's to remove, whatever folder holds it.
         if (!Text::EqualsIgnoreCase(record->ProductId, manifest.ProductId)) continue;
-        AnchorToFoundFolder(*record, candidate, system);
-        try {
-            record->PerMachine = ScopeOfEntryNaming(
-                *record, std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(candidate))), system);
-        } catch (const ArgumentException&) {
+        // A candidate without a full form leaves the record as it is.
+        if (const std::optional<std::wstring> found = UninstallRules::FullFolderOrNone(candidate)) {
+            AnchorToFoundFolder(*record, *found, system);
+            record->PerMachine = ScopeOfEntryNaming(*record, *found, system);
         }
         return FoundInstallation{std::move(*record), candidate};
     }

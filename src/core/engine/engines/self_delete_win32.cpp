@@ -233,7 +233,7 @@ Request RequestAfterThisProcess(const FoundInstallation& found) {
     ThrowLastWin32ProcessErrorIf(!created, L"GetProcessTimes");
     request.ProcessCreated = *created;
     // The helper runs in another folder, where a relative one would name another folder.
-    request.Folder = std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(found.InstallDir)));
+    request.Folder = UninstallRules::FullFolder(found.InstallDir);
     request.Uninstaller = IdentityOf(Host().ExecutablePath());
     request.ProductId = found.Record.ProductId;
     request.PerMachine = found.Record.PerMachine;

@@ -135,7 +135,7 @@ void UninstallEngine::Run::Execute(bool keepUserData) {
     if (Text::IsNullOrWhiteSpace(record_.InstallDir) || !UninstallRules::IsFullyQualified(record_.InstallDir)) {
         throw InvalidDataException(BadInstallDir);
     }
-    installDir_ = std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(record_.InstallDir)));
+    installDir_ = UninstallRules::FullFolder(record_.InstallDir);
     perMachine_ = ScopeOfThisInstallation();
     engine_.Report(0.02, L"Подготовка", record_.InstallDir);
     // Every removal inside acts only on what lies at its path there, no link followed, while the
@@ -221,11 +221,7 @@ std::optional<std::wstring> UninstallEngine::Run::ScopeFolder(FileSystem::KnownF
                                                               FileSystem::KnownFolder perMachine) {
     std::optional<std::wstring> folder = system_.KnownFolderPath(perMachine_ ? perMachine : perUser);
     if (!folder || !UninstallRules::IsFullyQualified(*folder)) return std::nullopt;
-    try {
-        return std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(*folder)));
-    } catch (const ArgumentException&) {
-        return std::nullopt;
-    }
+    return UninstallRules::FullFolderOrNone(*folder);
 }
 
 std::optional<std::wstring> UninstallEngine::Run::InsideScopeFolder(const std::optional<std::wstring>& folder,

@@ -27,6 +27,18 @@ bool IsFullyQualified(std::wstring_view path) noexcept {
     }
 }
 
+std::wstring FullFolder(std::wstring_view path) {
+    return std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(path)));
+}
+
+std::optional<std::wstring> FullFolderOrNone(std::wstring_view path) {
+    try {
+        return FullFolder(path);
+    } catch (const ArgumentException&) {
+        return std::nullopt;
+    }
+}
+
 bool IsShortcutPath(std::wstring_view path) noexcept {
     return IsFullyQualified(path) && Text::EndsWithIgnoreCase(path, L".lnk");
 }

@@ -13,6 +13,12 @@ namespace Ravenquill::Core::UninstallRules {
 // (in the native build, "/...").
 bool IsFullyQualified(std::wstring_view path) noexcept;
 
+// The folder's full form without the separators it ends with (a root keeps its own): the one form
+// in which the uninstaller compares a folder and joins names to it. FullFolder raises the failure
+// of a path that has no full form (Path::GetFullPath); FullFolderOrNone answers none for it.
+std::wstring FullFolder(std::wstring_view path);
+std::optional<std::wstring> FullFolderOrNone(std::wstring_view path);
+
 // A shortcut path the uninstaller may delete: fully qualified and ending in ".lnk" (any case).
 bool IsShortcutPath(std::wstring_view path) noexcept;
 
