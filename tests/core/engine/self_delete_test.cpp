@@ -21,6 +21,7 @@
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
+using FileSystem::FileIdentity;
 using Testing::Here;
 using Testing::Windows;
 

@@ -120,8 +120,8 @@ std::optional<Request> Request::FromEnvironment(
     if (const std::optional<std::wstring> file = variable(FileVariable)) {
         const auto numbers = ParseNumbers(*file, {Max32, Max64, Max64, Max64});
         if (!numbers) return std::nullopt;
-        request.Uninstaller =
-            FileIdentity{static_cast<std::uint32_t>((*numbers)[0]), (*numbers)[1], (*numbers)[2], (*numbers)[3]};
+        request.Uninstaller = FileSystem::FileIdentity{static_cast<std::uint32_t>((*numbers)[0]), (*numbers)[1],
+                                                       (*numbers)[2], (*numbers)[3]};
     }
     if (const std::optional<std::wstring> parents = variable(ParentsVariable)) {
         std::size_t start = 0;

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/file_identity.h"
 #include "uninstall_engine.h"
 
 namespace Ravenquill::Core::SelfDelete {
@@ -49,18 +50,6 @@ inline constexpr std::wstring_view HelperFilePrefix = L"Ravenquill-cleanup-";
 inline constexpr std::chrono::minutes UninstallerWait{5};
 inline constexpr std::chrono::minutes ProductWait{10};
 
-// A file as its volume knows it, and as it was last written: the same identity is the same file,
-// unchanged, whatever its name is now. The time and the size tell a new file apart where a file
-// system gives a deleted file's index to the next file made (Wine's, unlike NTFS), and a file written
-// over in place apart from the one that ran.
-struct FileIdentity {
-    std::uint32_t Volume = 0;
-    std::uint64_t Index = 0;
-    std::uint64_t Written = 0;  // the last write time, FILETIME ticks
-    std::uint64_t Size = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
 // What the helper is told, through environment variables of its own.
 struct Request {
     // The uninstaller's process: its id and its creation time (FILETIME ticks), so that another
@@ -70,7 +59,8 @@ struct Request {
     // The install folder, a full path without a trailing separator.
     std::wstring Folder;
     // The uninstaller's program file; none when it could not be told, and then no file is deleted.
-    std::optional<FileIdentity> Uninstaller;
+    // The same identity is the same file, unchanged, whatever its name is now.
+    std::optional<FileSystem::FileIdentity> Uninstaller;
     std::wstring ProductId;
     bool PerMachine = false;
     // The folders above Folder to remove after it when empty, innermost first
@@ -106,7 +96,7 @@ public:
     virtual bool RecordExists(const std::wstring& folder) = 0;
     // Deletes the file only when, opened, it is the file of that identity: true when it was deleted.
     // A missing file, another file and a file that cannot be deleted all stay (false).
-    virtual bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) = 0;
+    virtual bool DeleteIfSameFile(const std::wstring& path, const FileSystem::FileIdentity& identity) = 0;
     // Removes the folder only when it is empty: true when it was removed.
     virtual bool RemoveEmptyFolder(const std::wstring& path) = 0;
 
@@ -171,7 +161,7 @@ void StartHelper(const Request& request, Launcher& launcher);
 
 // Windows: the identity of the file at the path (not of a link's target); none when it cannot be
 // opened.
-std::optional<FileIdentity> IdentityOf(const std::wstring& path);
+std::optional<FileSystem::FileIdentity> IdentityOf(const std::wstring& path);
 // Windows: the request for the found installation's clean-up once this process has ended: this
 // process, the found folder in full form, this program's file (Host().ExecutablePath()), the
 // record's product id and scope and the folders it made above the folder.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/common/file_identity_win32.h"
 #include "core/common/file_system.h"
 #include "core/common/joined_words_win32.h"
 #include "core/common/long_path.h"
@@ -65,7 +66,7 @@ public:
         return FileSystem::FileExists(InstallRecord::PathFor(folder));
     }
 
-    bool DeleteIfSameFile(const std::wstring& path, const FileIdentity& identity) override {
+    bool DeleteIfSameFile(const std::wstring& path, const FileSystem::FileIdentity& identity) override {
         // A program's file stays mapped for a moment after its process has ended; any other
         // failure, a file that is not there or another file, ends the deletion at once.
         bool inUse = false;
@@ -80,7 +81,7 @@ public:
                                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
                 if (!file) return false;
-                if (IdentityOfOpenFile(file.get()) != identity) return false;
+                if (FileSystem::IdentityOfOpenFile(file.get()) != identity) return false;
                 FILE_BASIC_INFO basic{};
                 if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof(basic)) &&
                     (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {

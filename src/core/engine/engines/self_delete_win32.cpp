@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/common/admin_only_security_win32.h"
+#include "core/common/file_identity_win32.h"
 #include "core/common/file_system.h"
 #include "core/common/host.h"
 #include "core/common/hresult.h"
+#include "core/common/joined_words_win32.h"
 #include "core/common/long_path.h"
 #include "core/common/path.h"
 #include "core/common/retry.h"
@@ -210,20 +212,12 @@ private:
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOfOpenFile(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-    return FileIdentity{
-        information.dwVolumeSerialNumber, JoinWords(information.nFileIndexHigh, information.nFileIndexLow),
-        Ticks(information.ftLastWriteTime), JoinWords(information.nFileSizeHigh, information.nFileSizeLow)};
-}
-
-std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
+std::optional<FileSystem::FileIdentity> IdentityOf(const std::wstring& path) {
     const UniqueFileHandle file(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return std::nullopt;
-    return IdentityOfOpenFile(file.get());
+    return FileSystem::IdentityOfOpenFile(file.get());
 }
 
 Request RequestAfterThisProcess(const FoundInstallation& found) {

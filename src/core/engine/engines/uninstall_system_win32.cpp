@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include <optional>
-#include <tuple>
 
+#include "core/common/file_identity_win32.h"
 #include "core/common/file_system.h"
 #include "core/common/long_path.h"
 #include "core/common/unique_handle.h"
@@ -15,17 +15,14 @@
 namespace Ravenquill::Core {
 namespace {
 
-// The volume and file index of an existing folder: the same for every spelling of its path.
-std::optional<std::tuple<DWORD, DWORD, DWORD>> FolderIdentity(const std::wstring& path) {
-    UniqueFileHandle folder(CreateFileW(LongPath(path).c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+// The identity of an existing folder: its volume and index are the same for every spelling of its
+// path.
+std::optional<FileSystem::FileIdentity> FolderIdentity(const std::wstring& path) {
+    const UniqueFileHandle folder(CreateFileW(LongPath(path).c_str(), 0,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(folder.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return std::nullopt;
-    }
-    return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return FileSystem::IdentityOfOpenFolder(folder.get());
 }
 
 class UninstallSystemOfThisMachine final : public EngineSystemOfThisMachine<UninstallSystem> {
@@ -33,8 +30,10 @@ public:
     std::optional<InstallRecord> ReadRecord(const std::wstring& folder) override { return InstallRecord::Read(folder); }
 
     bool IsSameDirectory(const std::wstring& a, const std::wstring& b) override {
-        const auto first = FolderIdentity(a);
-        return first && first == FolderIdentity(b);
+        const std::optional<FileSystem::FileIdentity> first = FolderIdentity(a);
+        if (!first) return false;
+        const std::optional<FileSystem::FileIdentity> second = FolderIdentity(b);
+        return second && first->SameObject(*second);
     }
 
     bool UninstallEntryExists(const std::wstring& productId, bool machine) override {
