@@ -15,6 +15,10 @@ std::wstring DefaultDirectory(const Core::InstallManifest& manifest, bool perMac
     return manifest.Expand(perMachine ? manifest.DefaultInstallDir : manifest.PerUserInstallDir);
 }
 
+// Two of the wizard's folder texts name one folder: equal ignoring case once the '\' they end with
+// are dropped. Not Path::SameFullPath: neither text is made full, so that a folder the user is
+// typing is compared as written and never against the wizard's current directory, which the user
+// does not see; the defaults and the recorded folders it is compared with are full already.
 bool SameDirectory(std::wstring_view a, std::wstring_view b) {
     return Text::EqualsIgnoreCase(Path::WithoutEndingBackslashes(a), Path::WithoutEndingBackslashes(b));
 }

@@ -11,7 +11,9 @@
 namespace Ravenquill::Core::PathVariable {
 
 // Trimmed of white space and then of trailing '\' and "\." steps, the two match ordinally ignoring
-// case.
+// case. Not Path::SameFullPath: an entry is text that each program reads as it stands (a relative
+// one names a folder under that program's current directory), so it is never made full against
+// this process's; and the comparison of every entry asks nothing of the system.
 bool SamePath(std::wstring_view a, std::wstring_view b);
 // Whether a non-empty ';'-separated entry of pathValue is SamePath to dir.
 bool Contains(std::wstring_view pathValue, std::wstring_view dir);
