@@ -3,29 +3,22 @@
 #include <functional>
 #include <utility>
 
+#include "core/common/hash_combine.h"
 #include "core/common/number_format.h"
+#include "core/common/text.h"
 
 namespace Ravenquill::Shell {
-namespace {
-
-std::size_t Combine(std::size_t seed, std::size_t value) noexcept {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-const wchar_t* FlagText(bool value) noexcept { return value ? L"True" : L"False"; }
-
-}  // namespace
 
 std::size_t WizardStep::Hash() const noexcept {
     std::size_t hash = std::hash<int>{}(Number);
-    hash = Combine(hash, std::hash<std::wstring>{}(Title));
-    hash = Combine(hash, IsActive ? 1 : 0);
-    return Combine(hash, IsCompleted ? 1 : 0);
+    hash = CombineHash(hash, std::hash<std::wstring>{}(Title));
+    hash = CombineHash(hash, IsActive ? 1 : 0);
+    return CombineHash(hash, IsCompleted ? 1 : 0);
 }
 
 std::wstring WizardStep::ToString() const {
     return L"WizardStep { Number = " + FormatDouble(Number) + L", Title = " + Title + L", IsActive = " +
-           FlagText(IsActive) + L", IsCompleted = " + FlagText(IsCompleted) + L" }";
+           Text::FlagText(IsActive) + L", IsCompleted = " + Text::FlagText(IsCompleted) + L" }";
 }
 
 ShellState::ShellState() : steps_(std::make_shared<const std::vector<WizardStep>>()) {}

@@ -3,16 +3,10 @@
 #include <cmath>
 #include <functional>
 
+#include "core/common/hash_combine.h"
 #include "float_text.h"
 
 namespace Ravenquill::Ui {
-namespace {
-
-void Combine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-}
-
-}  // namespace
 
 TextFormatKey TextFormatKey::Of(const TextStyle& s) {
     return TextFormatKey{s.Family, s.Size, s.Weight, s.Wrap, s.LineHeight, s.Ellipsis, s.Align};
@@ -33,19 +27,19 @@ bool operator==(const TextLayoutKey& a, const TextLayoutKey& b) noexcept {
 
 std::size_t TextFormatKeyHash::operator()(const TextFormatKey& k) const noexcept {
     std::size_t seed = std::hash<std::wstring>{}(k.Family);
-    Combine(seed, Detail::HashSingle(k.Size));
-    Combine(seed, k.Weight);
-    Combine(seed, k.Wrap);
-    Combine(seed, Detail::HashSingle(k.LineHeight));
-    Combine(seed, k.Ellipsis);
-    Combine(seed, static_cast<std::size_t>(k.Align));
+    seed = CombineHash(seed, Detail::HashSingle(k.Size));
+    seed = CombineHash(seed, k.Weight);
+    seed = CombineHash(seed, k.Wrap);
+    seed = CombineHash(seed, Detail::HashSingle(k.LineHeight));
+    seed = CombineHash(seed, k.Ellipsis);
+    seed = CombineHash(seed, static_cast<std::size_t>(k.Align));
     return seed;
 }
 
 std::size_t TextLayoutKeyHash::operator()(const TextLayoutKey& k) const noexcept {
     std::size_t seed = std::hash<std::wstring>{}(k.Text);
-    Combine(seed, TextFormatKeyHash{}(k.Format));
-    Combine(seed, Detail::HashSingle(k.MaxWidth));
+    seed = CombineHash(seed, TextFormatKeyHash{}(k.Format));
+    seed = CombineHash(seed, Detail::HashSingle(k.MaxWidth));
     return seed;
 }
 

@@ -2,21 +2,12 @@
 
 #include <functional>
 
+#include "core/common/hash_combine.h"
 #include "core/common/number_format.h"
 #include "core/common/text.h"
 #include "float_text.h"
 
 namespace Ravenquill::Ui {
-namespace {
-
-const wchar_t* BooleanText(bool value) { return value ? L"True" : L"False"; }
-
-void Combine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-}
-
-}  // namespace
-
 std::wstring ToString(TextAlign align) {
     switch (align) {
         case TextAlign::Left:
@@ -37,20 +28,20 @@ bool operator==(const TextStyle& a, const TextStyle& b) noexcept {
 
 std::wstring TextStyle::ToString() const {
     return L"TextStyle { Family = " + Family + L", Size = " + FormatSingle(Size) + L", Weight = " +
-           Text::Decimal(Weight) + L", Color = " + Text::Decimal(Color) + L", Wrap = " + BooleanText(Wrap) +
-           L", LineHeight = " + FormatSingle(LineHeight) + L", Ellipsis = " + BooleanText(Ellipsis) + L", Align = " +
+           Text::Decimal(Weight) + L", Color = " + Text::Decimal(Color) + L", Wrap = " + Text::FlagText(Wrap) +
+           L", LineHeight = " + FormatSingle(LineHeight) + L", Ellipsis = " + Text::FlagText(Ellipsis) + L", Align = " +
            Ui::ToString(Align) + L" }";
 }
 
 std::size_t TextStyleHash::operator()(const TextStyle& s) const noexcept {
     std::size_t seed = std::hash<std::wstring>{}(s.Family);
-    Combine(seed, Detail::HashSingle(s.Size));
-    Combine(seed, s.Weight);
-    Combine(seed, s.Color);
-    Combine(seed, s.Wrap);
-    Combine(seed, Detail::HashSingle(s.LineHeight));
-    Combine(seed, s.Ellipsis);
-    Combine(seed, static_cast<std::size_t>(s.Align));
+    seed = CombineHash(seed, Detail::HashSingle(s.Size));
+    seed = CombineHash(seed, s.Weight);
+    seed = CombineHash(seed, s.Color);
+    seed = CombineHash(seed, s.Wrap);
+    seed = CombineHash(seed, Detail::HashSingle(s.LineHeight));
+    seed = CombineHash(seed, s.Ellipsis);
+    seed = CombineHash(seed, static_cast<std::size_t>(s.Align));
     return seed;
 }
 

@@ -43,6 +43,9 @@ std::vector<std::wstring> Split(std::wstring_view s, wchar_t separator);
 // and four upper-case hexadecimal digits: it stays one line and shows what it holds.
 std::wstring EscapeControls(std::wstring_view s);
 
+// A flag as the records' text forms (their ToString) write it.
+constexpr const wchar_t* FlagText(bool value) noexcept { return value ? L"True" : L"False"; }
+
 // The number in decimal digits (a '-' first when negative), as std::to_wstring writes it, without
 // the platform's wide formatted printing, which would bring some 10 KB into the program for it.
 std::wstring Decimal(long long value);

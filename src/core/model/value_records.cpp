@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/common/hash_combine.h"
 #include "core/common/number_format.h"
 #include "core/common/text.h"
 #include "core/model/file_lock_info.h"
@@ -10,12 +11,6 @@
 
 namespace Ravenquill::Core {
 namespace {
-
-std::size_t Combine(std::size_t seed, std::size_t value) noexcept {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-const wchar_t* FlagText(bool value) noexcept { return value ? L"True" : L"False"; }
 
 const LockingProcessList& EmptyProcessList() {
     static const LockingProcessList empty = std::make_shared<const std::vector<LockingProcess>>();
@@ -32,8 +27,8 @@ bool InstallProgress::operator==(const InstallProgress& other) const noexcept {
 std::size_t InstallProgress::Hash() const noexcept {
     // Every NaN hashes alike and -0 like 0, as equality treats them.
     std::size_t hash = std::isnan(fraction_) ? 0x7ff8 : std::hash<double>{}(fraction_ == 0 ? 0.0 : fraction_);
-    hash = Combine(hash, std::hash<std::wstring>{}(status_));
-    return Combine(hash, detail_ ? std::hash<std::wstring>{}(*detail_) + 1 : 0);
+    hash = CombineHash(hash, std::hash<std::wstring>{}(status_));
+    return CombineHash(hash, detail_ ? std::hash<std::wstring>{}(*detail_) + 1 : 0);
 }
 
 std::wstring InstallProgress::ToString() const {
@@ -45,22 +40,22 @@ std::wstring LockingProcess::DisplayName() const { return name_ + L" (PID " + Te
 
 std::size_t LockingProcess::Hash() const noexcept {
     std::size_t hash = std::hash<std::int32_t>{}(processId_);
-    hash = Combine(hash, std::hash<std::wstring>{}(name_));
-    return Combine(hash, canBeClosed_ ? 1 : 0);
+    hash = CombineHash(hash, std::hash<std::wstring>{}(name_));
+    return CombineHash(hash, canBeClosed_ ? 1 : 0);
 }
 
 std::wstring LockingProcess::ToString() const {
     // The id prints in the user's number format like every number of a text form (its sign
     // included); an int32 is exact as a double.
     return L"LockingProcess { ProcessId = " + FormatDouble(processId_) + L", Name = " + name_ + L", CanBeClosed = " +
-           FlagText(canBeClosed_) + L", DisplayName = " + DisplayName() + L" }";
+           Text::FlagText(canBeClosed_) + L", DisplayName = " + DisplayName() + L" }";
 }
 
 FileLockInfo::FileLockInfo(std::wstring path, LockingProcessList processes)
     : path_(std::move(path)), processes_(processes ? std::move(processes) : EmptyProcessList()) {}
 
 std::size_t FileLockInfo::Hash() const noexcept {
-    return Combine(std::hash<std::wstring>{}(path_), std::hash<const void*>{}(processes_.get()));
+    return CombineHash(std::hash<std::wstring>{}(path_), std::hash<const void*>{}(processes_.get()));
 }
 
 std::wstring FileLockInfo::ToString() const {

@@ -6,6 +6,7 @@
 
 #include "checked_math.h"
 #include "core/common/errors.h"
+#include "core/common/hash_combine.h"
 #include "core/common/text.h"
 
 namespace Ravenquill::Core {
@@ -94,7 +95,7 @@ std::size_t PackedPayload::Entry::Hash() const noexcept {
     std::size_t hash = std::hash<std::wstring>{}(RelativePath);
     for (const std::size_t part : {std::hash<std::int64_t>{}(Length), std::hash<std::int64_t>{}(Offset),
                                    std::hash<const void*>{}(BlockLengths.get())})
-        hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        hash = CombineHash(hash, part);
     return hash;
 }
 
