@@ -13,22 +13,9 @@ using namespace Testing;
 constexpr std::size_t BufferBytes = 4096;
 
 // Counts what reaches the file, so that a test can tell buffered reads from system calls.
-class CountingStream final : public ReadStream {
-public:
-    explicit CountingStream(std::vector<std::byte> bytes, int* reads) : inner_(std::move(bytes)), reads_(reads) {}
-    std::size_t Read(std::span<std::byte> buffer) override {
-        ++*reads_;
-        return inner_.Read(buffer);
-    }
-    std::int64_t Length() const override { return inner_.Length(); }
-    std::int64_t Position() const override { return inner_.Position(); }
-    bool CanSeek() const noexcept override { return true; }
-    void Seek(std::int64_t position) override { inner_.Seek(position); }
-
-private:
-    MemoryReadStream inner_;
-    int* reads_;
-};
+std::unique_ptr<ReadStream> CountingStream(std::vector<std::byte> bytes, int& reads) {
+    return std::make_unique<WatchedStream>(std::move(bytes), [&reads](std::int64_t, std::size_t) { ++reads; });
+}
 
 std::vector<std::byte> Slice(const std::vector<std::byte>& bytes, std::int64_t at, std::size_t count) {
     return {bytes.begin() + at, bytes.begin() + at + static_cast<std::int64_t>(count)};
@@ -47,7 +34,7 @@ TEST(BufferedReadStream, EveryReadSizeAroundTheBufferThenASeekServesTheFileBytes
             for (const std::int64_t move : moves) {
                 SCOPED_TRACE(testing::Message() << "lead " << lead << ", read " << size << ", seek by " << move);
                 int reads = 0;
-                BufferedReadStream stream(std::make_unique<CountingStream>(file, &reads), BufferBytes);
+                BufferedReadStream stream(CountingStream(file, reads), BufferBytes);
                 std::vector<std::byte> got(lead + size);
                 stream.ReadExactly(std::span(got).first(lead));
                 stream.ReadExactly(std::span(got).subspan(lead));
@@ -69,7 +56,7 @@ TEST(BufferedReadStream, EveryReadSizeAroundTheBufferThenASeekServesTheFileBytes
 TEST(BufferedReadStream, SeeksBackAndForthAcrossLargeAndSmallReads) {
     const std::vector<std::byte> file = RandomBytes(40000, 6);
     int reads = 0;
-    BufferedReadStream stream(std::make_unique<CountingStream>(file, &reads), BufferBytes);
+    BufferedReadStream stream(CountingStream(file, reads), BufferBytes);
     struct Step {
         std::int64_t seek;  // -1: read on from where the stream is
         std::size_t read;
@@ -92,7 +79,7 @@ TEST(BufferedReadStream, SeeksBackAndForthAcrossLargeAndSmallReads) {
 TEST(BufferedReadStream, SmallReadsShareOneReadOfTheFile) {
     const std::vector<std::byte> file = RandomBytes(3 * BufferBytes, 7);
     int reads = 0;
-    BufferedReadStream stream(std::make_unique<CountingStream>(file, &reads), BufferBytes);
+    BufferedReadStream stream(CountingStream(file, reads), BufferBytes);
     std::vector<std::byte> got(4);
     for (int i = 0; i < 1024; ++i) stream.ReadExactly(got);
     EXPECT_EQ(reads, 1);

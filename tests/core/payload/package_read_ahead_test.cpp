@@ -218,32 +218,17 @@ TEST(PackageReadAhead, ADamagedBlockFailsItsEntryAfterTheEntriesBeforeItAndNothi
 }
 
 // The package stream, recording which bytes were read from it.
-class RecordingStream final : public ReadStream {
-public:
-    RecordingStream(std::vector<std::byte> bytes,
-                    std::shared_ptr<std::vector<std::pair<std::int64_t, std::size_t>>> log)
-        : inner_(std::move(bytes)), log_(std::move(log)) {}
-    std::size_t Read(std::span<std::byte> buffer) override {
-        const std::int64_t at = inner_.Position();
-        const std::size_t n = inner_.Read(buffer);
-        log_->emplace_back(at, n);
-        return n;
-    }
-    std::int64_t Length() const override { return inner_.Length(); }
-    std::int64_t Position() const override { return inner_.Position(); }
-    bool CanSeek() const noexcept override { return true; }
-    void Seek(std::int64_t position) override { inner_.Seek(position); }
-
-private:
-    MemoryReadStream inner_;
-    std::shared_ptr<std::vector<std::pair<std::int64_t, std::size_t>>> log_;
-};
+std::unique_ptr<ReadStream> RecordingStream(std::vector<std::byte> bytes,
+                                            std::shared_ptr<std::vector<std::pair<std::int64_t, std::size_t>>> log) {
+    return std::make_unique<WatchedStream>(
+        std::move(bytes), [log = std::move(log)](std::int64_t at, std::size_t n) { log->emplace_back(at, n); });
+}
 
 TEST(PackageReadAhead, NothingIsReadForEntriesLeftOutOfTheOrder) {
     const auto a = RandomBytes(20000, 21), b = Text(40000, 22), c = RandomBytes(12000, 23);
     const auto bytes = HandMade({Packed("a", a), Packed("b", b), Packed("c", c)});
     auto log = std::make_shared<std::vector<std::pair<std::int64_t, std::size_t>>>();
-    PackedPayloadSource source(std::make_unique<RecordingStream>(bytes, log));
+    PackedPayloadSource source(RecordingStream(bytes, log));
     const auto& entries = source.Entries();
     log->clear();
     {
@@ -345,13 +330,7 @@ TEST(PackageReadAhead, EntriesOpenedOutOfTurnGetTheirOwnBytes) {
         // Two streams read by turns.
         const auto again = reader->Open(entries[2]);
         const auto other = reader->Open(entries[1]);
-        std::vector<std::byte> gotC, gotB, buffer(3000);
-        for (int round = 0; round < 20; ++round) {
-            std::size_t n = again->Read(buffer);
-            gotC.insert(gotC.end(), buffer.begin(), buffer.begin() + n);
-            n = other->Read(buffer);
-            gotB.insert(gotB.end(), buffer.begin(), buffer.begin() + n);
-        }
+        const auto [gotC, gotB] = ReadByTurns(*again, *other, 3000);
         EXPECT_EQ(gotC, c);
         EXPECT_EQ(gotB, b);
     }
@@ -394,7 +373,7 @@ Outcome ReadWhileAllocationFails(const PayloadSource& source, const std::vector<
 // A package read from a file rather than from memory: its blocks are read in pieces.
 std::unique_ptr<PackedPayloadSource> FileSourceOf(std::vector<std::byte> bytes) {
     auto log = std::make_shared<std::vector<std::pair<std::int64_t, std::size_t>>>();
-    return std::make_unique<PackedPayloadSource>(std::make_unique<RecordingStream>(std::move(bytes), log));
+    return std::make_unique<PackedPayloadSource>(RecordingStream(std::move(bytes), log));
 }
 
 TEST(PackageReadAhead, AnAllocationThatFailsAnywhereFailsTheReadingOnTheReadingThread) {

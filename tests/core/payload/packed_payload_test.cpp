@@ -212,13 +212,7 @@ TEST(BlockStream, StreamsOfDifferentEntriesReadAlternately) {
     const auto a = RandomBytes(9000, 2), b = RandomBytes(9000, 3);
     const auto source = SourceOf(Tools::BuildPackage({{"a", a}, {"b", b}}, {2000, 3}));
     auto sa = source->Entries()[0].Open(), sb = source->Entries()[1].Open();
-    std::vector<std::byte> ga, gb, buffer(1500);
-    for (int round = 0; round < 20; ++round) {
-        std::size_t n = sa->Read(buffer);
-        ga.insert(ga.end(), buffer.begin(), buffer.begin() + n);
-        n = sb->Read(buffer);
-        gb.insert(gb.end(), buffer.begin(), buffer.begin() + n);
-    }
+    const auto [ga, gb] = ReadByTurns(*sa, *sb, 1500);
     EXPECT_EQ(ga, a);
     EXPECT_EQ(gb, b);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -28,6 +29,44 @@ inline std::vector<std::byte> RandomBytes(std::size_t n, unsigned seed) {
     std::vector<std::byte> out(n);
     for (auto& b : out) b = std::byte(random() & 0xFF);
     return out;
+}
+
+// Bytes in memory read through a hook that hears of each read: where it began and what it gave, so
+// that a test can tell which reads reached the file.
+class WatchedStream final : public ReadStream {
+public:
+    using Hook = std::function<void(std::int64_t at, std::size_t read)>;
+    WatchedStream(std::vector<std::byte> bytes, Hook onRead) : inner_(std::move(bytes)), onRead_(std::move(onRead)) {}
+    std::size_t Read(std::span<std::byte> buffer) override {
+        const std::int64_t at = inner_.Position();
+        const std::size_t n = inner_.Read(buffer);
+        onRead_(at, n);
+        return n;
+    }
+    std::int64_t Length() const override { return inner_.Length(); }
+    std::int64_t Position() const override { return inner_.Position(); }
+    bool CanSeek() const noexcept override { return true; }
+    void Seek(std::int64_t position) override { inner_.Seek(position); }
+
+private:
+    MemoryReadStream inner_;
+    Hook onRead_;
+};
+
+// Two streams read by turns, a piece at a time, until both have ended: what each gave.
+template <class Stream>
+std::pair<std::vector<std::byte>, std::vector<std::byte>> ReadByTurns(Stream& first, Stream& second,
+                                                                      std::size_t piece) {
+    std::pair<std::vector<std::byte>, std::vector<std::byte>> got;
+    std::vector<std::byte> buffer(piece);
+    for (bool more = true; more;) {
+        const std::size_t a = first.Read(buffer);
+        got.first.insert(got.first.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(a));
+        const std::size_t b = second.Read(buffer);
+        got.second.insert(got.second.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(b));
+        more = a + b > 0;
+    }
+    return got;
 }
 
 // The shared fixtures, under the names these tests use.
