@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,28 @@ inline std::wstring Quoted(const std::wstring& argument) {
     return L"\"" + argument + L"\"";
 }
 
+// The program started with the arguments, each quoted as a script would write it, in the working
+// folder given (null: this process's), with what `startup` gives it and, when inheritHandles, the
+// standard handles named there. A start that fails fails the test and gives none; the thread's
+// handle is closed.
+inline std::optional<PROCESS_INFORMATION> StartProgram(const fs::path& program,
+                                                       const std::vector<std::wstring>& arguments,
+                                                       const wchar_t* workingFolder, STARTUPINFOW startup = {},
+                                                       bool inheritHandles = false) {
+    std::wstring commandLine = Quoted(program.wstring());
+    for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0,
+                        nullptr, workingFolder, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+        return std::nullopt;
+    }
+    CloseHandle(process.hThread);
+    process.hThread = nullptr;
+    return process;
+}
+
 // The program started as a script would start it, with its standard output and error going to
 // files; Finish waits for it. Runs at the same time tell their files apart by their tags.
 class StartedProgram {
@@ -123,23 +146,16 @@ public:
           base_(fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + tag)),
           out_(base_.string() + ".out"),
           err_(base_.string() + ".err") {
-        std::wstring commandLine = Quoted(program.wstring());
-        for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
         STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nullptr;
         startup.hStdOutput = out_.Handle();
         startup.hStdError = err_.Handle();
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            program.parent_path().c_str(), &startup, &process)) {
-            ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        process_ = process.hProcess;
-        processId_ = process.dwProcessId;
+        const std::optional<PROCESS_INFORMATION> process =
+            StartProgram(program, arguments, program.parent_path().c_str(), startup, true);
+        if (!process) return;
+        process_ = process->hProcess;
+        processId_ = process->dwProcessId;
         processCreated_ = CreationTime(process_);
     }
     ~StartedProgram() {
@@ -184,17 +200,9 @@ class HeldFile {
 public:
     explicit HeldFile(const fs::path& path) {
         const fs::path helper = fs::path(ModuleFileName()).parent_path() / L"hold-file.exe";
-        std::wstring commandLine = Quoted(helper.wstring()) + L" " + Quoted(path.wstring()) + L" 120";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(helper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process)) {
-            ADD_FAILURE() << "cannot start " << helper << ": error " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        process_ = process.hProcess;
+        const std::optional<PROCESS_INFORMATION> process = StartProgram(helper, {path.wstring(), L"120"}, nullptr);
+        if (!process) return;
+        process_ = process->hProcess;
         // Held once nobody else may open it any more.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {

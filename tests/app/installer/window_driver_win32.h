@@ -103,19 +103,11 @@ inline bool Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 8
 class LiveInstaller {
 public:
     LiveInstaller(const fs::path& program, const std::vector<std::wstring>& arguments) {
-        std::wstring commandLine = Quoted(program.wstring());
-        for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            program.parent_path().c_str(), &startup, &process)) {
-            ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
-            return;
-        }
-        CloseHandle(process.hThread);
-        process_ = process.hProcess;
-        processId_ = process.dwProcessId;
+        const std::optional<PROCESS_INFORMATION> process =
+            StartProgram(program, arguments, program.parent_path().c_str());
+        if (!process) return;
+        process_ = process->hProcess;
+        processId_ = process->dwProcessId;
     }
     ~LiveInstaller() {
         if (process_ == nullptr) return;
