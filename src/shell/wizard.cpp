@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/common/best_effort.h"
 #include "core/common/errors.h"
 #include "core/engine/engines/install_engine.h"
 #include "core/engine/platform/product_lock.h"
@@ -52,12 +53,9 @@ void Wizard::ScheduleSelfDeleteOnClose(Core::FoundInstallation removed) {
 void Wizard::WindowClosed() noexcept {
     const std::shared_ptr<const Core::FoundInstallation> removed = selfDelete_.exchange(nullptr);
     if (!removed) return;
-    try {
-        Engines->ScheduleSelfDelete(*removed);
-    } catch (...) {
-        // The removal is done and reported: a self-deletion that cannot even be asked for leaves the
-        // uninstaller and its folder, as a refused start does, and must not fail the closed window.
-    }
+    // The removal is done and reported: a self-deletion that cannot even be asked for leaves the
+    // uninstaller and its folder, as a refused start does, and must not fail the closed window.
+    RunIgnoringFailure([&] { Engines->ScheduleSelfDelete(*removed); });
 }
 
 bool Wizard::RefuseWhileProductBusy(const std::wstring& productId, bool perMachine) {

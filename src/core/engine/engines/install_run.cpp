@@ -400,10 +400,7 @@ void InstallRun::ListInRecord(const std::wstring& relative) {
 void InstallRun::LogThenUndo(const std::wstring& line) {
     // A log subscriber that fails here (a log file that cannot be written, a journal that throws)
     // must not keep the machine from being put back: the run's own failure is what is reported.
-    try {
-        engine_.WriteLog(line);
-    } catch (...) {
-    }
+    RunIgnoringFailure([&] { engine_.WriteLog(line); });
     journal_.Undo(system_);
 }
 
