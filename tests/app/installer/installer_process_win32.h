@@ -16,6 +16,7 @@
 
 #include "core/common/system_text_win32.h"
 #include "core/engine/install_test_support.h"
+#include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::Testing {
 
@@ -132,8 +133,8 @@ public:
         startup.hStdOutput = out_.Handle();
         startup.hStdError = err_.Handle();
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            program.parent_path().c_str(), &startup, &process)) {
+        if (!Ravenquill::Testing::StartProcess(program.c_str(), commandLine, true, 0, program.parent_path().c_str(),
+                                               startup, process)) {
             ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
             return;
         }
@@ -188,8 +189,7 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(helper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process)) {
+        if (!Ravenquill::Testing::StartProcess(helper.c_str(), commandLine, false, 0, nullptr, startup, process)) {
             ADD_FAILURE() << "cannot start " << helper << ": error " << GetLastError();
             return;
         }

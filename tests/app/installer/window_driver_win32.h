@@ -22,6 +22,7 @@
 
 #include "app/installer/installer_process_win32.h"
 #include "support/real_input_win32.h"
+#include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::Testing {
 
@@ -108,8 +109,8 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            program.parent_path().c_str(), &startup, &process)) {
+        if (!Ravenquill::Testing::StartProcess(program.c_str(), commandLine, false, 0, program.parent_path().c_str(),
+                                               startup, process)) {
             ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
             return;
         }
