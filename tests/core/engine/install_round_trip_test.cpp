@@ -151,6 +151,8 @@ TEST(InstallRoundTrip, TheRemovalLeavesTheMachineAsItWasBeforeTheFirstInstallati
         // The program made its data folder while installed.
         bool UsedData = false;
         bool KeepUserData = false;
+        // A file of the first installation that its user made read-only.
+        std::optional<std::wstring> MadeReadOnly;
     };
     const Case cases[] = {
         {"per user, files only", false, {bare2}},
@@ -165,13 +167,21 @@ TEST(InstallRoundTrip, TheRemovalLeavesTheMachineAsItWasBeforeTheFirstInstallati
         {"the user's data removed with it", false, {full2}, true, false},
         {"the user's data kept", false, {full2}, true, true},
         {"the user's data of a per-machine installation removed", true, {full2}, true, false},
+        {"a read-only file removed", false, {full2}, false, false, L"bin\\core.dll"},
+        {"an update over a read-only file", false, {full1, full2}, false, false, L"app.exe"},
+        {"an update over a read-only file it drops", true, {full1, full2}, false, false, L"old.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::shared_ptr<FakeMachine> machine = NewMachine();
         const FakeMachine::State before = machine->Now;
 
-        for (const Version& version : c.Installs) Install(machine, c.PerMachine, version);
+        for (const Version& version : c.Installs) {
+            Install(machine, c.PerMachine, version);
+            if (c.MadeReadOnly && &version == &c.Installs.front())
+                machine->Now.ReadOnly.insert(
+                    FakeMachine::Key(Path::Combine(InstallDirOf(c.PerMachine), *c.MadeReadOnly)));
+        }
         ASSERT_NE(machine->Now, before);
         if (c.UsedData) machine->AddFile(Path::Combine(UserData, L"settings.ini"), "theme=dark");
         FakeMachine::State expected = before;

@@ -32,6 +32,7 @@ public:
     bool DeleteIfSameFile(const std::wstring& path, const SelfDelete::FileIdentity& identity) override {
         if (IdentityOf(*machine_, path) != identity || machine_->InUse.contains(FakeMachine::Key(path))) return false;
         machine_->Now.Files.erase(FakeMachine::Key(path));
+        machine_->Now.ReadOnly.erase(FakeMachine::Key(path));
         return true;
     }
     bool RemoveEmptyFolder(const std::wstring& path) override {

@@ -42,7 +42,9 @@ public:
         machine_->ThrowIfMissingFolder(key);
         if (!machine_->HasFile(key)) return;
         machine_->ThrowIfInUse(key);
+        // Its attributes are cleared first: a read-only file goes as well.
         machine_->Now.Files.erase(key);
+        machine_->Now.ReadOnly.erase(key);
     }
     void DeleteDirectoryIfEmpty(const std::wstring& path) override {
         machine_->ThrowIfThroughLink(path, false);

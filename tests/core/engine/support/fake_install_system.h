@@ -79,6 +79,7 @@ public:
         machine_->Fail(key);
         machine_->ThrowIfMissingFolder(key);
         if (DirectoryExists(key)) throw UnauthorizedAccessException(L"Отказано в доступе. : " + key);
+        machine_->ThrowIfReadOnly(key);
         ThrowIfInUse(key);
         // A file made new gets the protection asked for where it is made.
         if (!machine_->Now.Files.contains(key))
@@ -95,7 +96,11 @@ public:
         return std::make_unique<MemoryReadStream>(Bytes(*content));
     }
     void ThrowIfInUse(const std::wstring& path) override { machine_->ThrowIfInUse(path); }
-    void SetNormalAttributes(const std::wstring& path) override { machine_->ThrowIfNoFile(FakeMachine::Key(path)); }
+    void SetNormalAttributes(const std::wstring& path) override {
+        const std::wstring key = FakeMachine::Key(path);
+        machine_->ThrowIfNoFile(key);
+        machine_->Now.ReadOnly.erase(key);
+    }
     void MoveFile(const std::wstring& from, const std::wstring& to) override {
         const std::wstring source = FakeMachine::Key(from), target = FakeMachine::Key(to);
         machine_->Fail(source);
@@ -110,6 +115,7 @@ public:
         machine_->ThrowIfNoFile(source);
         machine_->ThrowIfMissingFolder(target);
         if (DirectoryExists(target)) throw UnauthorizedAccessException(L"Отказано в доступе. : " + to);
+        machine_->ThrowIfReadOnly(target);
         // A file held without delete sharing cannot be replaced.
         ThrowIfInUse(target);
         Move(source, target);
@@ -119,7 +125,9 @@ public:
         machine_->Fail(target);
         machine_->ThrowIfNoFile(source);
         machine_->ThrowIfMissingFolder(target);
+        machine_->ThrowIfReadOnly(target);
         ThrowIfInUse(target);
+        // Written as any file of the run: the source's attributes stay behind.
         machine_->Now.Files[target] = machine_->Now.Files[source];
     }
 
@@ -205,9 +213,11 @@ private:
         const auto* first = reinterpret_cast<const std::byte*>(text.data());
         return std::vector<std::byte>(first, first + text.size());
     }
+    // The file goes with its attributes.
     void Move(const std::wstring& source, const std::wstring& target) {
         machine_->Now.Files[target] = std::move(machine_->Now.Files[source]);
         machine_->Now.Files.erase(source);
+        if (machine_->Now.ReadOnly.erase(source) != 0) machine_->Now.ReadOnly.insert(target);
     }
 };
 

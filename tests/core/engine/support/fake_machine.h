@@ -1,12 +1,11 @@
 #pragma once
-// One machine in memory under both engines: files with their bytes, folders, links, both hives'
-// uninstall entries and both PATH variables, a payload and a running program of its own, files
-// other programs hold and failures to inject. The seams over it (FakeInstallSystem,
-// FakeUninstallSystem, what both ask in FakeEngineSystem) share one FakeMachine, so an
-// installation and its removal see the same machine. It behaves as the machine's calls do where a
-// run can tell (a missing folder, a name already taken, a file another program holds, a link on
-// the way), keeps each removal asked for in a call log, and its state compares as a whole, so a
-// test can expect "the machine as it was". Paths read '\' and '/' alike and are kept with the
+// One machine in memory under both engines: files with their bytes and read-only attribute,
+// folders, links, both hives' uninstall entries and both PATH variables, a payload and a running program of its own,
+// files other programs hold and failures to inject. The seams over it (FakeInstallSystem, FakeUninstallSystem, what
+// both ask in FakeEngineSystem) share one FakeMachine, so an installation and its removal see the same machine. It
+// behaves as the machine's calls do where a run can tell (a missing folder, a name already taken, a file another
+// program holds or that is read-only, a link on the way), keeps each removal asked for in a call log, and its state
+// compares as a whole, so a test can expect "the machine as it was". Paths read '\' and '/' alike and are kept with the
 // platform's separator; product ids compare ignoring case, as registry keys do.
 #include <algorithm>
 #include <chrono>
@@ -38,6 +37,8 @@ public:
     // What a run can change, compared as a whole.
     struct State {
         std::map<std::wstring, std::string> Files;
+        // Files whose read-only attribute is set: they cannot be written over until it is cleared.
+        std::set<std::wstring> ReadOnly;
         std::set<std::wstring> Directories{std::wstring(1, Path::Separator)};
         // Each uninstall entry, by product id and scope (true: the machine's).
         std::map<std::pair<std::wstring, bool>, EntryValues> Entries;
@@ -129,6 +130,7 @@ public:
     void Remove(const std::wstring& path) {
         const std::wstring key = Key(path);
         std::erase_if(Now.Files, [&](const auto& file) { return file.first == key || Under(file.first, key); });
+        std::erase_if(Now.ReadOnly, [&](const std::wstring& file) { return file == key || Under(file, key); });
         std::erase_if(Now.Directories, [&](const std::wstring& folder) { return folder == key || Under(folder, key); });
     }
     std::optional<std::string> Content(const std::wstring& path) const {
@@ -179,6 +181,10 @@ public:
         if (InUse.contains(Key(path)))
             throw SharingViolationException(L"Процесс не может получить доступ к файлу. : " + path, 32);
     }
+    // A read-only file refuses to be written over or replaced, as the machine's does.
+    void ThrowIfReadOnly(const std::wstring& key) const {
+        if (Now.ReadOnly.contains(key)) throw UnauthorizedAccessException(L"Отказано в доступе. : " + key);
+    }
     void ThrowIfNoFile(const std::wstring& key) const {
         if (!Now.Files.contains(key)) throw FileNotFoundException(L"Не удается найти указанный файл. : " + key, 2);
     }
@@ -216,7 +222,8 @@ public:
 inline void PrintTo(const FakeMachine::State& state, std::ostream* out) {
     for (const std::wstring& folder : state.Directories) *out << "\n  folder " << Text::ToUtf8(folder);
     for (const auto& [path, content] : state.Files)
-        *out << "\n  file " << Text::ToUtf8(path) << " (" << content.size() << " B)";
+        *out << "\n  file " << Text::ToUtf8(path) << " (" << content.size() << " B"
+             << (state.ReadOnly.contains(path) ? ", read-only)" : ")");
     for (const auto& [key, values] : state.Entries) {
         *out << "\n  entry " << Text::ToUtf8(key.first) << (key.second ? " machine" : " user");
         for (const auto& [name, value] : values) *out << " " << Text::ToUtf8(name) << "=" << Text::ToUtf8(value);
