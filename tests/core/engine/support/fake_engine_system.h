@@ -2,7 +2,9 @@
 // What both engines ask of the machine alike (EngineSystem), answered once from a FakeMachine for
 // both seams: FakeInstallSystem and FakeUninstallSystem add what only their engine asks. Every
 // removal is listed in the machine's call log before it acts.
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>

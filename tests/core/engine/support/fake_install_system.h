@@ -2,10 +2,14 @@
 // The install engine's seam over a FakeMachine: the payload and uninstaller image the machine
 // holds, files and folders made, moved and copied, links, PATH entries, the record and the
 // uninstall entry, each as the machine's calls behave where a run can tell.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +18,6 @@
 #include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/engines/install_system.h"
-#include "core/model/core_json.h"
 #include "fake_engine_system.h"
 #include "fake_machine.h"
 

@@ -9,6 +9,7 @@
 // platform's separator; product ids compare ignoring case, as registry keys do.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <map>
