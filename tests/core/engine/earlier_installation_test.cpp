@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "core/common/errors.h"
 #include "core/common/path.h"
+#include "core/common/text.h"
 #include "core/engine/support/fake_install_system.h"
+#include "support/temp_folder.h"
 
 namespace Ravenquill::Core {
 namespace {
@@ -117,6 +120,33 @@ TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
         EarlierInstallationOf(InstalledEntry{std::wstring(L"bad\0path", 8), L"1.0", false}, L"RqQuill", system));
 #endif
 }
+
+#ifdef _WIN32
+// On this machine the record and the drive are asked of the disk itself.
+TEST(EarlierInstallation, OnThisMachineTheRecordAndTheDriveAreTheDisks) {
+    const Ravenquill::Testing::TempFolder temp;
+    const std::wstring dir = temp.Path("Quill");
+    InstallSystem& machine = *InstallSystem::ThisMachine();
+    InstallRecord::Save(RecordOf(dir, false), dir);
+    const std::optional<EarlierInstallation> found =
+        EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill", machine);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->Record);
+    EXPECT_EQ(found->Record->Components, (std::vector<std::wstring>{L"core", L"extras"}));
+    temp.Write("Quill/.ravenquill/record.json", "{ not json");
+    const std::optional<EarlierInstallation> damaged =
+        EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill", machine);
+    ASSERT_TRUE(damaged);
+    EXPECT_FALSE(damaged->Record);
+    for (wchar_t letter = L'B'; letter < L'Z'; ++letter) {
+        const std::wstring root = std::wstring(1, letter) + L":\\";
+        if (std::filesystem::exists(std::filesystem::path(root))) continue;
+        EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{root + L"Apps\\Quill", L"1.0", false}, L"RqQuill", machine))
+            << Text::ToUtf8(root);
+        break;
+    }
+}
+#endif
 
 // The entries are the machine's: each hive's whose install location is there, with the record in
 // it where the record is that entry's.
