@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/errors.h"
 #include "core/common/text.h"
+#include "full_path_cases.h"
 
 namespace Ravenquill::Path {
 namespace {
@@ -64,6 +66,37 @@ TEST(PathText, FullPathResolvesDots) {
 #else
     EXPECT_EQ(GetFullPath(L"/a/b/../c/./d/"), L"/a/c/d");
 #endif
+}
+
+TEST(PathText, FullPathsAreResolvedByWindowsRules) {
+    for (const auto& c : Testing::FullPathCases)
+        EXPECT_EQ(ResolveFullPath(c.Path, Testing::FullPathCurrentDirectory), c.Full) << Text::ToUtf8(c.Path);
+    // Wine reads a path that starts with '/' as a Linux one (drive Z:), so this case is held to the
+    // pure rule alone: Windows, and the native build, read it as starting at the current root.
+    EXPECT_EQ(ResolveFullPath(L"/x/y", L"C:\\windows"), L"C:\\x\\y");
+    // The current directory's own root serves "\x" and relative paths, a share's included.
+    EXPECT_EQ(ResolveFullPath(L"\\x\\..\\y", L"\\\\server\\share\\dir"), L"\\\\server\\share\\y");
+    EXPECT_EQ(ResolveFullPath(L"..\\..\\y", L"\\\\server\\share\\dir\\"), L"\\\\server\\share\\y");
+    EXPECT_EQ(ResolveFullPath(L"d:x", L"D:\\Work"), L"D:\\Work\\x");
+    EXPECT_THROW(ResolveFullPath(L"", L"C:\\"), ArgumentException);
+    EXPECT_THROW(ResolveFullPath(std::wstring_view(L"a\0b", 3), L"C:\\"), ArgumentException);
+    EXPECT_THROW(ResolveFullPath(L"a", L"relative"), ArgumentException);
+}
+
+TEST(PathText, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
+    struct Case {
+        const wchar_t* path;
+        bool windows;
+        bool native;
+    };
+    const Case cases[] = {
+        {L"C:\\Apps\\X", true, false}, {L"c:/Apps", true, false}, {L"\\\\server\\share\\X", true, false},
+        {L"C:", false, false},         {L"C:Apps", false, false}, {L"\\Apps", false, false},
+        {L"Apps\\X", false, false},    {L"..\\X", false, false},  {L"", false, false},
+        {L"/opt/x", false, true},      {L"1:\\x", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsFullyQualified(c.path), Separator == L'\\' ? c.windows : c.native) << Text::ToUtf8(c.path);
 }
 
 TEST(PathText, SameFullPathComparesFullFormsIgnoringCaseAndTrailingSeparators) {

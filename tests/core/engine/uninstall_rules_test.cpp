@@ -12,23 +12,6 @@ namespace {
 using Testing::Here;
 using Testing::Windows;
 
-TEST(UninstallRulesTest, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
-    struct Case {
-        const wchar_t* path;
-        bool windows;
-        bool native;
-    };
-    const Case cases[] = {
-        {L"C:\\Apps\\X", true, false}, {L"c:/Apps", true, false}, {L"\\\\server\\share\\X", true, false},
-        {L"C:", false, false},         {L"C:Apps", false, false}, {L"\\Apps", false, false},
-        {L"Apps\\X", false, false},    {L"..\\X", false, false},  {L"", false, false},
-        {L"/opt/x", false, true},      {L"1:\\x", false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(UninstallRules::IsFullyQualified(c.path), Windows ? c.windows : c.native) << Text::ToUtf8(c.path);
-    }
-}
-
 TEST(UninstallRulesTest, ShortcutPathsAreFullAndEndInLnk) {
     const std::wstring root = Windows ? L"C:\\Links\\" : L"/links/";
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.lnk"));
