@@ -28,12 +28,6 @@ bool StartsWithDrive(std::wstring_view p) noexcept { return p.size() >= 2 && IsD
 
 bool IsUnc(std::wstring_view p) noexcept { return p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]); }
 
-// "C:\..." or "\\server...": Windows' fully qualified paths.
-bool IsWindowsFullPath(std::wstring_view p) noexcept {
-    return (p.size() >= 3 && StartsWithDrive(p) && IsSeparator(p[2])) ||
-           (IsUnc(p) && p.size() >= 3 && !IsSeparator(p[2]));
-}
-
 // A full path split into its root, written with '\' ("C:\" or "\\server\share\"), and the rest.
 struct RootAndRest {
     std::wstring Root;
@@ -91,19 +85,16 @@ std::wstring JoinResolvedLevels(std::wstring root, std::wstring_view rest) {
 }  // namespace
 
 bool IsFullyQualified(std::wstring_view path) noexcept {
-    if constexpr (Separator == L'/') {
-        return !path.empty() && path[0] == L'/';
-    } else {
-        return IsWindowsFullPath(path);
-    }
+    return (path.size() >= 3 && StartsWithDrive(path) && IsSeparator(path[2])) ||
+           (IsUnc(path) && path.size() >= 3 && !IsSeparator(path[2]));
 }
 
 std::wstring ResolveFullPath(std::wstring_view path, std::wstring_view currentDirectory) {
     if (path.find(L'\0') != std::wstring_view::npos) throw ArgumentException(L"Null character in path.");
     if (path.empty()) throw ArgumentException(L"The path is empty.");
-    if (!IsWindowsFullPath(currentDirectory)) throw ArgumentException(L"The current directory is not a full path.");
+    if (!IsFullyQualified(currentDirectory)) throw ArgumentException(L"The current directory is not a full path.");
     std::wstring full;
-    if (IsUnc(path) || IsWindowsFullPath(path)) {
+    if (IsUnc(path) || IsFullyQualified(path)) {
         full = path;
     } else if (StartsWithDrive(path)) {
         // "C:x" goes on from the current directory when that is on drive C:, else from C:'s root.

@@ -1,16 +1,13 @@
 #pragma once
-// Path text helpers. Both '\' and '/' are read as separators; Separator is what this build writes
-// ('\' on Windows, '/' in the native build, whose tests run on Linux paths).
+// Path text helpers, by Windows' rules in every build. Both '\' and '/' are read as separators;
+// '\' is the one written. (The native build's machine is a Windows machine whose one drive, C:, is
+// the Linux root: native_path_posix.h.)
 #include <string>
 #include <string_view>
 
 namespace Ravenquill::Path {
 
-#ifdef _WIN32
 inline constexpr wchar_t Separator = L'\\';
-#else
-inline constexpr wchar_t Separator = L'/';
-#endif
 
 constexpr bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 

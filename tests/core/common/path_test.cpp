@@ -60,13 +60,7 @@ TEST(PathText, EndingSeparatorsGoByTheRuleTheCallerNames) {
     }
 }
 
-TEST(PathText, FullPathResolvesDots) {
-#ifdef _WIN32
-    EXPECT_EQ(GetFullPath(L"C:\\a\\b\\..\\c\\.\\d"), L"C:\\a\\c\\d");
-#else
-    EXPECT_EQ(GetFullPath(L"/a/b/../c/./d/"), L"/a/c/d");
-#endif
-}
+TEST(PathText, FullPathResolvesDots) { EXPECT_EQ(GetFullPath(L"C:\\a\\b\\..\\c\\.\\d"), L"C:\\a\\c\\d"); }
 
 TEST(PathText, FullPathsAreResolvedByWindowsRules) {
     for (const auto& c : Testing::FullPathCases)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/common/file_system.h"
 #include "support/temp_folder.h"
 
 namespace Ravenquill::Core {
@@ -86,16 +87,14 @@ TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
         EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill");
     ASSERT_TRUE(damaged);
     EXPECT_FALSE(damaged->Record);
-#ifdef _WIN32
     // A folder on a drive that is gone can be updated no more: the scope's default stands in.
     for (wchar_t letter = L'B'; letter < L'Z'; ++letter) {
         const std::wstring root = std::wstring(1, letter) + L":\\";
-        if (std::filesystem::exists(std::filesystem::path(root))) continue;
+        if (FileSystem::DirectoryExists(root)) continue;
         EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{root + L"Apps\\Quill", L"1.0", false}, L"RqQuill")) << root;
         break;
     }
     EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{std::wstring(L"bad\0path", 8), L"1.0", false}, L"RqQuill"));
-#endif
 }
 
 }  // namespace
