@@ -10,9 +10,8 @@ namespace Ravenquill::Path {
 namespace {
 
 TEST(PathText, CombineAndSplit) {
-    const std::wstring sep(1, Separator);
-    EXPECT_EQ(Combine(L"C:\\Apps\\X", L".ravenquill", L"record.json"),
-              L"C:\\Apps\\X" + sep + L".ravenquill" + sep + L"record.json");
+    EXPECT_EQ(Combine(L"C:\\Apps\\X", L".ravenquill", L"record.json"), L"C:\\Apps\\X\\.ravenquill\\record.json");
+    EXPECT_EQ(Combine(L"/apps", L"x"), L"/apps\\x");
     EXPECT_EQ(Combine(L"C:\\Apps\\", L"x"), L"C:\\Apps\\x");
     EXPECT_EQ(Combine(L"C:\\Apps", L"D:\\y"), L"D:\\y");
     EXPECT_EQ(GetFileName(L"C:\\Apps\\X\\app.exe"), L"app.exe");
@@ -78,24 +77,21 @@ TEST(PathText, FullPathsAreResolvedByWindowsRules) {
 }
 
 TEST(PathText, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
-    struct Case {
+    const struct {
         const wchar_t* path;
-        bool windows;
-        bool native;
+        bool full;
+    } cases[] = {
+        {L"C:\\Apps\\X", true},    {L"c:/Apps", true}, {L"\\\\server\\share\\X", true},
+        {L"//server/share", true}, {L"C:", false},     {L"C:Apps", false},
+        {L"\\Apps", false},        {L"/opt/x", false}, {L"Apps\\X", false},
+        {L"..\\X", false},         {L"", false},       {L"1:\\x", false},
     };
-    const Case cases[] = {
-        {L"C:\\Apps\\X", true, false}, {L"c:/Apps", true, false}, {L"\\\\server\\share\\X", true, false},
-        {L"C:", false, false},         {L"C:Apps", false, false}, {L"\\Apps", false, false},
-        {L"Apps\\X", false, false},    {L"..\\X", false, false},  {L"", false, false},
-        {L"/opt/x", false, true},      {L"1:\\x", false, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsFullyQualified(c.path), Separator == L'\\' ? c.windows : c.native) << Text::ToUtf8(c.path);
+    for (const auto& c : cases) EXPECT_EQ(IsFullyQualified(c.path), c.full) << Text::ToUtf8(c.path);
 }
 
 TEST(PathText, SameFullPathComparesFullFormsIgnoringCaseAndTrailingSeparators) {
-    const std::wstring root = Separator == L'\\' ? L"C:\\Apps" : L"/apps";
-    const std::wstring sep(1, Separator);
+    const std::wstring root = L"C:\\Apps";
+    const std::wstring sep = L"\\";
     const struct {
         std::wstring a, b;
         bool same;
@@ -105,6 +101,7 @@ TEST(PathText, SameFullPathComparesFullFormsIgnoringCaseAndTrailingSeparators) {
         {root + sep + L"Quill", root + sep + L"Quill2", false},
         {root + sep + L"Quill", root, false},
         {root + sep + L"Quill", std::wstring(L"bad\0path", 8), false},
+        {L"C:\\Apps\\Quill", L"c:/apps/./quill/", true},
         {L"", L"", false},
     };
     for (const auto& c : cases)

@@ -4,16 +4,12 @@
 
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/support/windows_path_text.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-using Testing::Here;
-using Testing::Windows;
-
 TEST(UninstallRulesTest, ShortcutPathsAreFullAndEndInLnk) {
-    const std::wstring root = Windows ? L"C:\\Links\\" : L"/links/";
+    const std::wstring root = L"C:\\Links\\";
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.lnk"));
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.LnK"));
     EXPECT_FALSE(UninstallRules::IsShortcutPath(root + L"App.exe"));
@@ -43,7 +39,7 @@ TEST(UninstallRulesTest, CandidatesKeepOrderAndDropLaterDuplicatesIgnoringCase) 
 // A record is a file anyone may edit: only folders that contain the install directory are ever
 // removed after it, innermost first.
 TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAfterIt) {
-    const std::wstring installDir = Here(L"C:\\Apps\\Vendor\\App");
+    const std::wstring installDir = L"C:\\Apps\\Vendor\\App";
     struct Case {
         std::vector<std::wstring> recorded;
         std::vector<std::wstring> expected;
@@ -58,12 +54,8 @@ TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAf
         {{}, {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::wstring> recorded;
-        for (const std::wstring& folder : c.recorded) recorded.push_back(Here(folder));
-        std::vector<std::wstring> expected;
-        for (const std::wstring& folder : c.expected) expected.push_back(Here(folder));
-        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, recorded), expected)
-            << (recorded.empty() ? std::string() : Text::ToUtf8(recorded[0]));
+        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, c.recorded), c.expected)
+            << (c.recorded.empty() ? std::string() : Text::ToUtf8(c.recorded[0]));
     }
 }
 
