@@ -21,12 +21,10 @@ bool IsUserDataFolderName(std::wstring_view name) noexcept {
 
 std::optional<std::wstring> ResolveInside(const std::wstring& installDir, std::wstring_view relative) {
     if (relative.empty() || relative.find(L'\0') != std::wstring_view::npos) return std::nullopt;
-    // Records always write '\'; read both, so that each build resolves every step of the path.
-    std::wstring steps(relative);
-    std::replace_if(steps.begin(), steps.end(), Path::IsSeparator, Path::Separator);
+    // Records always write '\'; one with '/' is read as Windows reads it, every step resolved.
     std::wstring full;
     try {
-        full = Path::GetFullPath(Path::Combine(installDir, steps));
+        full = Path::GetFullPath(Path::Combine(installDir, relative));
     } catch (const Exception&) {
         return std::nullopt;  // a path the system cannot even resolve names nothing of ours
     }
