@@ -42,7 +42,10 @@ std::wstring FromPosix(std::string_view path) {
 }
 
 std::wstring CurrentDirectory() {
-    const std::unique_ptr<char, decltype(&std::free)> current(getcwd(nullptr, 0), &std::free);
+    struct Free {
+        void operator()(char* text) const noexcept { std::free(text); }
+    };
+    const std::unique_ptr<char, Free> current(getcwd(nullptr, 0));
     if (!current) ThrowPosixError(errno, L".");
     return FromPosix(current.get());
 }
