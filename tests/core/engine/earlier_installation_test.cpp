@@ -59,8 +59,7 @@ TEST(EarlierInstallation, ARecordBelongsToTheEntryOnlyWithItsProductScopeAndFold
                                       InstalledEntry{L"C:\\Apps\\Quill", L"1.0", true}, L"RqQuill"));
 }
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring Dir = Path::Combine(Root, L"Quill");
 
 void PutRecord(FakeMachine& machine, const InstallRecord& record) {
@@ -113,12 +112,10 @@ TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
         EarlierInstallationOf(InstalledEntry{Dir, L"1.0", false}, L"RqQuill", system);
     ASSERT_TRUE(denied);
     EXPECT_FALSE(denied->Record);
-#ifdef _WIN32
     // A folder on a drive that is gone can be updated no more: the scope's default stands in.
     EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{L"Q:\\Apps\\Quill", L"1.0", false}, L"RqQuill", system));
     EXPECT_FALSE(
         EarlierInstallationOf(InstalledEntry{std::wstring(L"bad\0path", 8), L"1.0", false}, L"RqQuill", system));
-#endif
 }
 
 #ifdef _WIN32

@@ -18,8 +18,7 @@ namespace {
 using Testing::FakeInstallSystem;
 using Testing::FakeMachine;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqJournal" : L"/rqjournal";
+const std::wstring Root = L"C:\\RqJournal";
 const std::wstring Dir = Path::Combine(Root, L"App");
 
 std::wstring At(const std::wstring& name) { return FakeMachine::Key(Path::Combine(Dir, name)); }

@@ -28,8 +28,7 @@ using Testing::FakeInstallSystem;
 using Testing::FakeMachine;
 using Testing::FakeUninstallSystem;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring MachinePrograms = Path::Combine(Root, L"Program Files");
 const std::wstring UserPrograms = Path::Combine(Root, L"User", L"Programs");
 const std::wstring Setup = Path::Combine(Root, L"Setup");

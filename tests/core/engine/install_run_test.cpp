@@ -24,8 +24,7 @@ using Testing::StepCase;
 using Testing::Stop;
 using State = FakeMachine::State;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring Programs = Path::Combine(Root, L"Programs");
 const std::wstring Publisher = Path::Combine(Programs, L"Raven");
 const std::wstring InstallDir = Path::Combine(Publisher, L"Quill");

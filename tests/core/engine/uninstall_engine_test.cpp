@@ -21,8 +21,7 @@ namespace {
 using Testing::FakeMachine;
 using Testing::FakeUninstallSystem;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring InstallDir = Path::Combine(Root, L"App");
 const std::wstring Roaming = Path::Combine(Root, L"Roaming");
 const std::wstring Desktop = Path::Combine(Root, L"Desktop");
@@ -359,8 +358,7 @@ TEST_F(UninstallEngineTest, AnEditedRecordReachesNothingOutsideTheInstallation) 
 }
 
 TEST_F(UninstallEngineTest, AnInstallDirectoryThatIsNotAFullPathFailsBeforeAnythingIsRemoved) {
-    std::vector<std::wstring> dirs = {L"", L"   ", L"App", L"..\\App", L".\\App"};
-    if (Windows) dirs.insert(dirs.end(), {L"C:App", L"\\App", L"C:"});
+    const std::wstring dirs[] = {L"", L"   ", L"App", L"..\\App", L".\\App", L"C:App", L"\\App", L"C:", L"/App"};
     record_.Files = {L"app.exe"};
     record_.Shortcuts = {Path::Combine(Root, L"x.lnk")};
     record_.PathEntryAdded = true;

@@ -4,33 +4,12 @@
 
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/support/windows_path_text.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-using Testing::Here;
-using Testing::Windows;
-
-TEST(UninstallRulesTest, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
-    struct Case {
-        const wchar_t* path;
-        bool windows;
-        bool native;
-    };
-    const Case cases[] = {
-        {L"C:\\Apps\\X", true, false}, {L"c:/Apps", true, false}, {L"\\\\server\\share\\X", true, false},
-        {L"C:", false, false},         {L"C:Apps", false, false}, {L"\\Apps", false, false},
-        {L"Apps\\X", false, false},    {L"..\\X", false, false},  {L"", false, false},
-        {L"/opt/x", false, true},      {L"1:\\x", false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(UninstallRules::IsFullyQualified(c.path), Windows ? c.windows : c.native) << Text::ToUtf8(c.path);
-    }
-}
-
 TEST(UninstallRulesTest, ShortcutPathsAreFullAndEndInLnk) {
-    const std::wstring root = Windows ? L"C:\\Links\\" : L"/links/";
+    const std::wstring root = L"C:\\Links\\";
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.lnk"));
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.LnK"));
     EXPECT_FALSE(UninstallRules::IsShortcutPath(root + L"App.exe"));
@@ -60,7 +39,7 @@ TEST(UninstallRulesTest, CandidatesKeepOrderAndDropLaterDuplicatesIgnoringCase) 
 // A record is a file anyone may edit: only folders that contain the install directory are ever
 // removed after it, innermost first.
 TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAfterIt) {
-    const std::wstring installDir = Here(L"C:\\Apps\\Vendor\\App");
+    const std::wstring installDir = L"C:\\Apps\\Vendor\\App";
     struct Case {
         std::vector<std::wstring> recorded;
         std::vector<std::wstring> expected;
@@ -75,12 +54,8 @@ TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAf
         {{}, {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::wstring> recorded;
-        for (const std::wstring& folder : c.recorded) recorded.push_back(Here(folder));
-        std::vector<std::wstring> expected;
-        for (const std::wstring& folder : c.expected) expected.push_back(Here(folder));
-        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, recorded), expected)
-            << (recorded.empty() ? std::string() : Text::ToUtf8(recorded[0]));
+        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, c.recorded), c.expected)
+            << (c.recorded.empty() ? std::string() : Text::ToUtf8(c.recorded[0]));
     }
 }
 

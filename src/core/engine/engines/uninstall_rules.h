@@ -9,10 +9,6 @@
 
 namespace Ravenquill::Core::UninstallRules {
 
-// A full path that does not depend on a current directory or drive: "C:\..." or "\\server\share..."
-// (in the native build, "/...").
-bool IsFullyQualified(std::wstring_view path) noexcept;
-
 // A shortcut path the uninstaller may delete: fully qualified and ending in ".lnk" (any case).
 bool IsShortcutPath(std::wstring_view path) noexcept;
 
