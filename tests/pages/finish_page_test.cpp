@@ -220,12 +220,7 @@ TEST(FinishPage, DoneLaunchesTheProgramWhenChosenThenCloses) {
         }
         ASSERT_EQ(f.Platform->Starts.size(), 1u) << c.Name;
         const auto& start = f.Platform->Starts[0];
-#ifndef _WIN32
-        // The native build joins with '/', after the record's own '\' separators.
-        EXPECT_TRUE(start.File == *c.Started || start.File == L"C:\\Apps\\Quill/bin\\quill.exe") << c.Name;
-#else
         EXPECT_EQ(start.File, *c.Started) << c.Name;
-#endif
         EXPECT_EQ(start.Arguments, std::nullopt);
         EXPECT_EQ(start.WorkingDirectory, L"C:\\Apps\\Quill") << c.Name;
     }

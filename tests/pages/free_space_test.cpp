@@ -23,17 +23,10 @@ namespace {
 using namespace std::chrono_literals;
 using Core::InstallEngine;
 
-#ifdef _WIN32
 constexpr wchar_t First[] = L"D:\\Apps\\Quill";
 constexpr wchar_t FirstRoot[] = L"D:\\";
 constexpr wchar_t Second[] = L"E:\\Tools\\Quill";
 constexpr wchar_t SecondRoot[] = L"E:\\";
-#else
-constexpr wchar_t First[] = L"/srv/apps/Quill";
-constexpr wchar_t FirstRoot[] = L"/";
-constexpr wchar_t Second[] = L"/opt/tools/Quill";
-constexpr wchar_t SecondRoot[] = L"/";
-#endif
 
 using Ravenquill::Testing::WaitUntil;
 

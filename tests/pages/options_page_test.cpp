@@ -278,13 +278,8 @@ TEST(OptionsPage, RequiredBytesCountSelectedComponentsWithFolders) {
 }
 
 TEST(OptionsPage, FreeSpaceOfTheDirectorysDriveOrADash) {
-#ifdef _WIN32
     const std::wstring dir = L"D:\\Apps\\Quill";
     const std::wstring root = L"D:\\";
-#else
-    const std::wstring dir = L"/srv/apps/Quill";
-    const std::wstring root = L"/";
-#endif
     struct Case {
         const char* Name;
         std::exception_ptr Failure;

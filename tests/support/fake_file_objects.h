@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace Ravenquill::Testing {
 
 class FakeFileObjects final : public FileSystem::FileObjects {
 public:
+    // The one drive's root, under which every path of the model lies ('\\' between its levels).
+    static constexpr std::wstring_view Root = L"C:\\";
+
     enum class Moment { BeforeOpen, AfterCheck };
 
     struct Node {
@@ -34,7 +38,7 @@ public:
         FileSystem::Protection Protection = FileSystem::Protection::Inherited;
     };
 
-    FakeFileObjects() { Put(L"/", Node{Node::Kind::Folder}); }
+    FakeFileObjects() { Put(std::wstring(Root), Node{Node::Kind::Folder}); }
 
     // Called at each moment with the path the rules named; a test swaps levels here.
     std::function<void(const std::wstring& path, Moment moment)> OnMoment;
@@ -79,7 +83,7 @@ public:
     std::map<std::wstring, std::string> Snapshot(const std::wstring& folder) const {
         std::map<std::wstring, std::string> shot;
         for (const auto& [path, id] : names_)
-            if (path == folder || path.starts_with(folder + L"/"))
+            if (path == folder || path.starts_with(folder + L"\\"))
                 shot[path] = std::to_string(static_cast<int>(nodes_.at(id).Type)) + ":" + nodes_.at(id).Content;
         return shot;
     }
@@ -151,7 +155,7 @@ private:
         void Delete() override {
             const std::wstring path = model_.PathOf(id_);
             for (const auto& [name, id] : model_.names_)
-                if (name.starts_with(path + L"/")) throw IOException(L"Папка не пуста. : " + path, 145);
+                if (name.starts_with(path + L"\\")) throw IOException(L"Папка не пуста. : " + path, 145);
             model_.names_.erase(path);
             model_.Deleted.push_back(path);
         }
@@ -197,12 +201,12 @@ private:
         for (const auto& [path, node] : names_)
             if (node == id) return path;
         // Deleted: named by nothing.
-        return L"/<deleted>";
+        return L"C:\\<deleted>";
     }
     void MoveNames(const std::wstring& from, const std::wstring& to) {
         std::vector<std::pair<std::wstring, int>> moved;
         for (auto it = names_.begin(); it != names_.end();) {
-            if (it->first == from || it->first.starts_with(from + L"/")) {
+            if (it->first == from || it->first.starts_with(from + L"\\")) {
                 moved.emplace_back(to + it->first.substr(from.size()), it->second);
                 it = names_.erase(it);
             } else {
@@ -214,20 +218,22 @@ private:
     bool Pinned(const std::wstring& level) const {
         return std::any_of(pins_.begin(), pins_.end(), [&](const auto& pin) {
             const std::wstring path = PathOf(pin.first);
-            return path == level || path.starts_with(level + L"/");
+            return path == level || path.starts_with(level + L"\\");
         });
     }
     // The real path: every link on the way followed, the last level's only if asked. A missing
     // folder on the way fails as the system's open does.
     std::wstring Resolve(const std::wstring& path, bool followLast) const {
-        if (path == L"/") return path;
-        std::wstring real;
-        std::size_t start = 1;
+        if (path == Root) return path;
+        if (!path.starts_with(Root))
+            throw DirectoryNotFoundException(L"Системе не удается найти указанный путь. : " + path, 3);
+        std::wstring real(Root.substr(0, 2));
+        std::size_t start = Root.size();
         while (start <= path.size()) {
-            std::size_t end = path.find(L'/', start);
+            std::size_t end = path.find(L'\\', start);
             if (end == std::wstring::npos) end = path.size();
             const bool last = end == path.size();
-            real += L"/" + path.substr(start, end - start);
+            real += L"\\" + path.substr(start, end - start);
             const auto found = names_.find(real);
             if (found == names_.end()) {
                 if (!last) throw DirectoryNotFoundException(L"Системе не удается найти указанный путь. : " + path, 3);

@@ -1,7 +1,8 @@
 #pragma once
 // A folder of the test's own under the temporary directory, removed with everything in it when the
 // test ends. Relative paths are UTF-8 text ('/' or '\' between the parts); the product's paths are
-// wide text, as the product itself takes them.
+// wide text in Windows form, as the product itself takes and gives them (natively, drive C: is the
+// Linux root: "/tmp/x" is "C:\tmp\x").
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -15,16 +16,20 @@
 #include <system_error>
 
 #include "core/common/text.h"
+#ifndef _WIN32
+#include "core/common/native_path_posix.h"
+#endif
 
 namespace Ravenquill::Testing {
 
-// The product's text of a path, and back. Wide on Windows; UTF-8 natively, where a narrow path is
-// taken as it is (on Windows it would be read in the ANSI code page).
+// The product's text of a path, and back. Wide on Windows; natively the Linux path of UTF-8 text
+// (a narrow path on Windows would be read in the ANSI code page). A path on another drive names no
+// Linux path: it is left as its text.
 inline std::wstring ToText(const std::filesystem::path& path) {
 #ifdef _WIN32
     return path.wstring();
 #else
-    return Text::FromUtf8(path.string());
+    return NativePath::FromPosix(path.string());
 #endif
 }
 
@@ -32,7 +37,7 @@ inline std::filesystem::path ToPath(std::wstring_view text) {
 #ifdef _WIN32
     return std::filesystem::path(text);
 #else
-    return std::filesystem::path(Text::ToUtf8(text));
+    return std::filesystem::path(NativePath::ToPosix(text).value_or(Text::ToUtf8(text)));
 #endif
 }
 

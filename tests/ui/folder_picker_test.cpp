@@ -3,16 +3,14 @@
 #include <set>
 #include <string>
 
-#include "core/common/path.h"
 #include "ui/folder_picker.h"
 
 namespace Ravenquill::Ui {
 namespace {
 
 TEST(FolderPicker, OpensInTheNearestExistingFolder) {
-    const wchar_t sep = Path::Separator;
-    const std::wstring root = std::wstring(L"") + sep + L"data";
-    const std::wstring apps = root + sep + L"apps";
+    const std::wstring root = L"C:\\Data";
+    const std::wstring apps = L"C:\\Data\\Apps";
     const std::set<std::wstring> existing = {root, apps};
     const auto isDirectory = [&](const std::wstring& p) { return existing.count(p) != 0; };
     struct Case {
@@ -21,13 +19,13 @@ TEST(FolderPicker, OpensInTheNearestExistingFolder) {
     };
     const Case cases[] = {
         {apps, apps},
-        {apps + sep + L"Product" + sep + L"bin", apps},  // the last two components do not exist
-        {apps + sep + L"Product" + sep, apps},
+        {L"C:\\Data\\Apps\\Product\\bin", apps},  // the last two components do not exist
+        {L"C:\\Data\\Apps\\Product\\", apps},
         {std::wstring(L"   \t"), L""},  // blanks: where the system chooses
         {std::wstring(L""), L""},
         {std::nullopt, L""},
-        {std::wstring(L"") + sep + L"nowhere" + sep + L"at all", L""},  // no parent exists
-        {std::wstring(L"relative"), L""},                               // a bare name has no parent
+        {L"C:\\Nowhere\\at all", L""},     // no parent exists
+        {std::wstring(L"relative"), L""},  // a bare name has no parent
     };
     for (const Case& c : cases) EXPECT_EQ(FolderDialog::NearestExistingFolder(c.Path, isDirectory), c.Expected);
 }

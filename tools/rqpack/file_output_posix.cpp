@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/common/native_path_posix.h"
 #include "core/common/text.h"
 #include "file_output.h"
 
@@ -40,7 +41,7 @@ private:
 
 std::unique_ptr<FileOutput> CreateOutputFile(const std::wstring& path) {
     if (path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
-    std::FILE* file = std::fopen(Text::ToUtf8(path).c_str(), "wb");
+    std::FILE* file = std::fopen(NativePath::ToPosixOrThrow(path).c_str(), "wb");
     if (file == nullptr) ThrowErrno(path);
     return std::make_unique<PosixFileOutput>(file, path);
 }

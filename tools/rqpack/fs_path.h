@@ -1,5 +1,7 @@
 #pragma once
 // Our UTF-16 text to and from std::filesystem paths (UTF-16 on Windows, UTF-8 natively); tooling only.
+// Natively a path of the product's Windows form ("C:\a\b") names the Linux path "/a/b", and a
+// Linux path given by a publisher names itself.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -135,7 +135,7 @@ int Extract(const std::vector<std::wstring>& args, const CommandOutput& output) 
     const std::unique_ptr<EntryReader> reader = source->ReadInOrder(order, options);
     for (const PayloadEntry& entry : source->Entries()) {
         const std::wstring target = ExtractTargetPath(args[2], entry.RelativePath);
-        std::filesystem::create_directories(ToFsPath(Path::GetDirectoryName(target)));
+        FileSystem::CreateDirectories(Path::GetDirectoryName(target));
         const std::unique_ptr<EntryStream> in = reader->Open(entry);
         const std::unique_ptr<FileOutput> out = CreateOutputFile(target);
         std::int64_t copied = 0;

@@ -8,8 +8,8 @@
 
 #include "errors.h"
 #include "file_append.h"
+#include "native_path_posix.h"
 #include "posix_error.h"
-#include "text.h"
 
 namespace Ravenquill {
 
@@ -23,7 +23,8 @@ struct AppendFile::Handle {
 AppendFile::AppendFile(const std::wstring& path) : path_(path) {
     if (path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
     auto handle = std::make_unique<Handle>();
-    handle->Descriptor = ::open(Text::ToUtf8(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    handle->Descriptor =
+        ::open(NativePath::ToPosixOrThrow(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (handle->Descriptor < 0) ThrowPosixError(errno == ENOENT ? ENOTDIR : errno, path);
     struct stat status {};
     if (::fstat(handle->Descriptor, &status) != 0) ThrowPosixError(errno, path);

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "file_read_stream.h"
 #include "file_write.h"
+#include "native_path_posix.h"
 #include "posix_error.h"
 #include "read_stream.h"
 #include "text.h"
@@ -56,7 +57,7 @@ void ThrowPosixError(int error, const std::wstring& path) {
 
 std::unique_ptr<ReadStream> OpenFileForRead(const std::wstring& path) {
     if (path.find(L'\0') != std::wstring::npos) throw ArgumentException(L"Null character in path.");
-    std::FILE* file = std::fopen(Text::ToUtf8(path).c_str(), "rb");
+    std::FILE* file = std::fopen(NativePath::ToPosixOrThrow(path).c_str(), "rb");
     if (file == nullptr) ThrowPosixError(errno, path);
     if (fseeko(file, 0, SEEK_END) != 0) {
         const int error = errno;
@@ -75,7 +76,7 @@ void WriteAllBytes(const std::wstring& path, std::span<const std::byte> bytes, W
     };
     // A file that cannot be created names a folder that is not there.
     auto fail = [&path](int error) { ThrowPosixError(error == ENOENT ? ENOTDIR : error, path); };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(Text::ToUtf8(path).c_str(), "wb"));
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(NativePath::ToPosixOrThrow(path).c_str(), "wb"));
     if (!file) fail(errno);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) fail(errno);
     if (std::fclose(file.release()) != 0) fail(errno);

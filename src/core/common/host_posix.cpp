@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "host.h"
-#include "text.h"
+#include "native_path_posix.h"
 
 namespace Ravenquill {
 namespace {
@@ -11,7 +11,7 @@ public:
     std::wstring ExecutablePath() const override {
         std::error_code error;
         const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-        return error ? std::wstring() : Text::FromUtf8(path.string());
+        return error ? std::wstring() : NativePath::FromPosix(path.string());
     }
     // Native builds embed nothing.
     std::optional<std::span<const std::byte>> FindEmbeddedResource(std::wstring_view) const override {

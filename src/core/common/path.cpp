@@ -1,5 +1,7 @@
 #include "path.h"
 
+#include <vector>
+
 #include "errors.h"
 #include "text.h"
 
@@ -20,7 +22,97 @@ std::size_t RootLength(std::wstring_view p) noexcept {
     return (!p.empty() && IsSeparator(p[0])) ? 1 : 0;
 }
 
+bool IsDriveLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+bool StartsWithDrive(std::wstring_view p) noexcept { return p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == L':'; }
+
+bool IsUnc(std::wstring_view p) noexcept { return p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]); }
+
+// A full path split into its root, written with '\' ("C:\" or "\\server\share\"), and the rest.
+struct RootAndRest {
+    std::wstring Root;
+    std::wstring_view Rest;
+};
+
+RootAndRest SplitFullPath(std::wstring_view full) {
+    if (IsUnc(full)) {
+        // The server's and the share's names, each with the separators after it.
+        std::size_t i = 2;
+        std::wstring root = L"\\\\";
+        for (int part = 0; part < 2 && i < full.size(); ++part) {
+            const std::size_t start = i;
+            while (i < full.size() && !IsSeparator(full[i])) ++i;
+            root.append(full.substr(start, i - start));
+            if (i < full.size()) root.push_back(L'\\');
+            while (i < full.size() && IsSeparator(full[i])) ++i;
+        }
+        return {std::move(root), full.substr(i)};
+    }
+    return {std::wstring{full[0], L':', L'\\'}, full.substr(std::min<std::size_t>(full.size(), 3))};
+}
+
+// The root followed by the levels after it, with "." and ".." resolved as GetFullPathNameW does.
+std::wstring JoinResolvedLevels(std::wstring root, std::wstring_view rest) {
+    std::vector<std::wstring_view> levels;
+    bool endsWithSeparator = false;
+    for (std::size_t start = 0; start <= rest.size();) {
+        std::size_t end = start;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        std::wstring_view level = rest.substr(start, end - start);
+        const bool last = end == rest.size();
+        start = end + 1;
+        if (level == L"..") {
+            if (!levels.empty()) levels.pop_back();
+        } else if (level != L"." && !level.empty()) {
+            // Windows drops one dot ending a folder's name on the way, and every dot and blank
+            // ending the last name.
+            if (!last && level.back() == L'.') level.remove_suffix(1);
+            if (last) level = level.substr(0, level.find_last_not_of(L". ") + 1);
+            if (!level.empty()) levels.push_back(level);
+        }
+        // A separator ending the path stays, as does the one before a last name of dots and blanks
+        // alone; a final "." or ".." leaves none.
+        if (last) endsWithSeparator = level.empty();
+    }
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0) root.push_back(L'\\');
+        root.append(levels[i]);
+    }
+    if (endsWithSeparator && !levels.empty()) root.push_back(L'\\');
+    return root;
+}
+
 }  // namespace
+
+bool IsFullyQualified(std::wstring_view path) noexcept {
+    return (path.size() >= 3 && StartsWithDrive(path) && IsSeparator(path[2])) ||
+           (IsUnc(path) && path.size() >= 3 && !IsSeparator(path[2]));
+}
+
+std::wstring ResolveFullPath(std::wstring_view path, std::wstring_view currentDirectory) {
+    if (path.find(L'\0') != std::wstring_view::npos) throw ArgumentException(L"Null character in path.");
+    if (path.empty()) throw ArgumentException(L"The path is empty.");
+    if (!IsFullyQualified(currentDirectory)) throw ArgumentException(L"The current directory is not a full path.");
+    std::wstring full;
+    if (IsUnc(path) || IsFullyQualified(path)) {
+        full = path;
+    } else if (StartsWithDrive(path)) {
+        // "C:x" goes on from the current directory when that is on drive C:, else from C:'s root.
+        const bool sameDrive =
+            StartsWithDrive(currentDirectory) && Text::ToUpper(currentDirectory[0]) == Text::ToUpper(path[0]);
+        full = sameDrive ? std::wstring(currentDirectory) : std::wstring{path[0], L':'};
+        full.push_back(L'\\');
+        full.append(path.substr(2));
+    } else if (IsSeparator(path[0])) {
+        full = SplitFullPath(currentDirectory).Root;
+        full.append(path.substr(1));
+    } else {
+        full = std::wstring(currentDirectory) + L'\\';
+        full.append(path);
+    }
+    auto [root, rest] = SplitFullPath(full);
+    return JoinResolvedLevels(std::move(root), rest);
+}
 
 bool IsPathRooted(std::wstring_view path) noexcept {
     return (!path.empty() && IsSeparator(path[0])) || (path.size() >= 2 && path[1] == L':');

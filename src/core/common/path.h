@@ -1,16 +1,13 @@
 #pragma once
-// Path text helpers. Both '\' and '/' are read as separators; Separator is what this build writes
-// ('\' on Windows, '/' in the native build, whose tests run on Linux paths).
+// Path text helpers, by Windows' rules in every build. Both '\' and '/' are read as separators;
+// '\' is the one written. (The native build's machine is a Windows machine whose one drive, C:, is
+// the Linux root: native_path_posix.h.)
 #include <string>
 #include <string_view>
 
 namespace Ravenquill::Path {
 
-#ifdef _WIN32
 inline constexpr wchar_t Separator = L'\\';
-#else
-inline constexpr wchar_t Separator = L'/';
-#endif
 
 constexpr bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 
@@ -22,10 +19,20 @@ std::wstring_view GetFileName(std::wstring_view path) noexcept;
 // Text before the last separator (root kept); empty when there is none or path is a root.
 std::wstring GetDirectoryName(std::wstring_view path);
 bool IsPathRooted(std::wstring_view path) noexcept;
+// A full path that depends on no current directory or drive: "C:\..." or "\\server\share...".
+bool IsFullyQualified(std::wstring_view path) noexcept;
 // The root the path starts with: "C:\", "C:", "\\server\share\", "\" or "/"; empty when relative.
 std::wstring_view GetPathRoot(std::wstring_view path) noexcept;
 // Absolute, with "." and ".." resolved and separators normalised (GetFullPathNameW on Windows).
 std::wstring GetFullPath(std::wstring_view path);
+// GetFullPathNameW's rules as text, against the given full current directory: '/' is read as '\'
+// and repeated separators as one; "." and ".." are resolved and never lead above the root; "\x"
+// takes the current directory's root; "C:x" is relative to the current directory when that is on
+// drive C:, else to "C:\"; a "\\server\share\" root is kept whole. Each level but the last loses
+// one ending dot, the last loses every ending dot and blank, as Windows drops them; a separator at
+// the end is kept. Device names and "\\?\" paths are not modelled. An empty path, or one holding
+// U+0000, fails with ArgumentException.
+std::wstring ResolveFullPath(std::wstring_view path, std::wstring_view currentDirectory);
 // The path without the separators it ends with; a root keeps its own ("C:\", "\", "/").
 std::wstring_view TrimEndingSeparators(std::wstring_view path) noexcept;
 // The path without any separator it ends with, a root's included ("C:\" gives "C:", "\" gives

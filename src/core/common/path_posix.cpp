@@ -1,15 +1,9 @@
-#include <filesystem>
-
+#include "native_path_posix.h"
 #include "path.h"
-#include "text.h"
 
 namespace Ravenquill::Path {
 
-std::wstring GetFullPath(std::wstring_view path) {
-    std::filesystem::path p(Text::ToUtf8(path));
-    auto full = std::filesystem::absolute(p).lexically_normal().string();
-    if (full.size() > 1 && full.back() == '/') full.pop_back();
-    return Text::FromUtf8(full);
-}
+// The native machine's current directory is on its one drive, C:, as every path it holds.
+std::wstring GetFullPath(std::wstring_view path) { return ResolveFullPath(path, NativePath::CurrentDirectory()); }
 
 }  // namespace Ravenquill::Path

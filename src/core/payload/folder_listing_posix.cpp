@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/common/native_path_posix.h"
 #include "core/common/text.h"
 #include "folder_listing.h"
 
@@ -22,7 +23,9 @@ namespace {
 
 std::vector<ListedFile> ListFilesBelow(const std::wstring& root) {
     namespace fs = std::filesystem;
-    const fs::path rootPath(Text::ToUtf8(root));
+    const std::optional<std::string> posixRoot = NativePath::ToPosix(root);
+    if (!posixRoot) ThrowFileSystemError(std::make_error_code(std::errc::no_such_file_or_directory), root);
+    const fs::path rootPath(*posixRoot);
     std::vector<ListedFile> files;
     std::error_code error;
     fs::recursive_directory_iterator it(rootPath, fs::directory_options::none, error);
@@ -33,7 +36,7 @@ std::vector<ListedFile> ListFilesBelow(const std::wstring& root) {
         std::wstring relative = Text::FromUtf8(it->path().lexically_relative(rootPath).generic_string());
         std::replace(relative.begin(), relative.end(), L'/', L'\\');
         const auto size = it->file_size(error);
-        if (error) ThrowFileSystemError(error, Text::FromUtf8(it->path().string()));
+        if (error) ThrowFileSystemError(error, NativePath::FromPosix(it->path().string()));
         files.push_back(ListedFile{std::move(relative), static_cast<std::int64_t>(size)});
     }
     if (error) ThrowFileSystemError(error, root);

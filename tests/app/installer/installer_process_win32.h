@@ -17,6 +17,7 @@
 
 #include "core/common/system_text_win32.h"
 #include "core/engine/install_test_support.h"
+#include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::Testing {
 
@@ -127,8 +128,8 @@ inline std::optional<PROCESS_INFORMATION> StartProgram(const fs::path& program,
     for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0,
-                        nullptr, workingFolder, &startup, &process)) {
+    if (!Ravenquill::Testing::StartProcess(program.c_str(), commandLine, inheritHandles, 0, workingFolder, startup,
+                                           process)) {
         ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
         return std::nullopt;
     }

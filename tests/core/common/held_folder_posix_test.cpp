@@ -1,6 +1,6 @@
 // The rules that keep every change inside the held folder, against a user who swaps any level of
 // the path for a link at each moment of the change: before the target is opened and checked, and
-// between the check and the change. Over the model of files and links (native paths).
+// between the check and the change. Over the model of files and links (Windows paths, as the product names them).
 #include "core/common/held_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@ using Moment = FakeFileObjects::Moment;
 
 // The installation at /inst, and a victim tree of the same shape that a link would lead to.
 void Populate(FakeFileObjects& files) {
-    for (const std::wstring root : {L"/inst", L"/victim"}) {
-        files.AddFile(root + L"/A/B/f", Text::ToUtf8(root) + " f");
-        files.AddFile(root + L"/A/B/g", Text::ToUtf8(root) + " g");
-        files.AddFolder(root + L"/A/B/E");
+    for (const std::wstring root : {L"C:\\inst", L"C:\\victim"}) {
+        files.AddFile(root + L"\\A\\B\\f", Text::ToUtf8(root) + " f");
+        files.AddFile(root + L"\\A\\B\\g", Text::ToUtf8(root) + " g");
+        files.AddFolder(root + L"\\A\\B\\E");
     }
 }
 
@@ -48,30 +48,30 @@ struct Operation {
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         // A link in the file's place goes as a link.
-        {"delete file", L"/inst/A/B/f", [](HeldFolder& f) { f.RemoveFile(L"/inst/A/B/f"); }, Outcome::Done},
+        {"delete file", L"C:\\inst\\A\\B\\f", [](HeldFolder& f) { f.RemoveFile(L"C:\\inst\\A\\B\\f"); }, Outcome::Done},
         // A link in the folder's place stays.
-        {"delete empty folder", L"/inst/A/B/E", [](HeldFolder& f) { f.DeleteEmptyFolder(L"/inst/A/B/E"); },
+        {"delete empty folder", L"C:\\inst\\A\\B\\E", [](HeldFolder& f) { f.DeleteEmptyFolder(L"C:\\inst\\A\\B\\E"); },
          Outcome::Done},
-        {"delete tree", L"/inst/A/B", [](HeldFolder& f) { f.DeleteTree(L"/inst/A/B"); }, Outcome::Refused},
+        {"delete tree", L"C:\\inst\\A\\B", [](HeldFolder& f) { f.DeleteTree(L"C:\\inst\\A\\B"); }, Outcome::Refused},
         // The link is renamed as a link.
-        {"move aside", L"/inst/A/B/f", [](HeldFolder& f) { f.Move(L"/inst/A/B/f", L"/inst/A/B/f.aside", false); },
-         Outcome::Done},
-        {"move back over", L"/inst/A/B/f", [](HeldFolder& f) { f.Move(L"/inst/A/B/f", L"/inst/A/B/g", true); },
-         Outcome::Done},
-        {"create new file", L"/inst/A/B/n",
+        {"move aside", L"C:\\inst\\A\\B\\f",
+         [](HeldFolder& f) { f.Move(L"C:\\inst\\A\\B\\f", L"C:\\inst\\A\\B\\f.aside", false); }, Outcome::Done},
+        {"move back over", L"C:\\inst\\A\\B\\f",
+         [](HeldFolder& f) { f.Move(L"C:\\inst\\A\\B\\f", L"C:\\inst\\A\\B\\g", true); }, Outcome::Done},
+        {"create new file", L"C:\\inst\\A\\B\\n",
          [](HeldFolder& f) {
-             auto file = f.CreateNewFile(L"/inst/A/B/n", Protection::Inherited);
+             auto file = f.CreateNewFile(L"C:\\inst\\A\\B\\n", Protection::Inherited);
              if (file) file->Write(std::as_bytes(std::span("new", 3)));
          },
          Outcome::Done},
-        {"replace file", L"/inst/A/B/f",
+        {"replace file", L"C:\\inst\\A\\B\\f",
          [](HeldFolder& f) {
-             f.OpenToReplace(L"/inst/A/B/f", Protection::Inherited)->Write(std::as_bytes(std::span("new", 3)));
+             f.OpenToReplace(L"C:\\inst\\A\\B\\f", Protection::Inherited)->Write(std::as_bytes(std::span("new", 3)));
          },
          Outcome::Refused},
-        {"create folder", L"/inst/A/B/N", [](HeldFolder& f) { f.CreateFolder(L"/inst/A/B/N", Protection::Inherited); },
-         Outcome::Refused},
-        {"clear attributes", L"/inst/A/B/f", [](HeldFolder& f) { f.SetNormalAttributes(L"/inst/A/B/f"); },
+        {"create folder", L"C:\\inst\\A\\B\\N",
+         [](HeldFolder& f) { f.CreateFolder(L"C:\\inst\\A\\B\\N", Protection::Inherited); }, Outcome::Refused},
+        {"clear attributes", L"C:\\inst\\A\\B\\f", [](HeldFolder& f) { f.SetNormalAttributes(L"C:\\inst\\A\\B\\f"); },
          Outcome::Refused},
     };
     return operations;
@@ -83,14 +83,14 @@ Outcome RunSwapped(const Operation& operation, const std::wstring& level, Moment
     FakeFileObjects files;
     Populate(files);
     // A new name is made where the link would lead too.
-    const auto victimBefore = files.Snapshot(L"/victim");
-    HeldFolder folder(files, L"/inst");
+    const auto victimBefore = files.Snapshot(L"C:\\victim");
+    HeldFolder folder(files, L"C:\\inst");
     bool swapped = false;
     files.OnMoment = [&](const std::wstring& path, Moment now) {
         // Before: at the first object the change opens; after: once the target itself is checked.
-        const std::wstring& from = moment == Moment::BeforeOpen ? std::wstring(L"/inst/A") : operation.Target;
+        const std::wstring& from = moment == Moment::BeforeOpen ? std::wstring(L"C:\\inst\\A") : operation.Target;
         if (swapped || now != moment || !path.starts_with(from)) return;
-        swapped = files.SwapForLink(level, L"/victim" + level.substr(5));
+        swapped = files.SwapForLink(level, L"C:\\victim" + level.substr(7));
     };
     Outcome outcome = Outcome::Done;
     try {
@@ -99,16 +99,17 @@ Outcome RunSwapped(const Operation& operation, const std::wstring& level, Moment
         EXPECT_NE(e.Message().find(FileSystem::ThroughLinkMessage), std::wstring::npos) << Text::ToUtf8(e.Message());
         outcome = Outcome::Refused;
     }
-    EXPECT_EQ(files.Snapshot(L"/victim"), victimBefore) << operation.Name << " with " << Text::ToUtf8(level);
-    for (const std::wstring& deleted : files.Deleted) EXPECT_FALSE(deleted.starts_with(L"/victim")) << operation.Name;
+    EXPECT_EQ(files.Snapshot(L"C:\\victim"), victimBefore) << operation.Name << " with " << Text::ToUtf8(level);
+    for (const std::wstring& deleted : files.Deleted)
+        EXPECT_FALSE(deleted.starts_with(L"C:\\victim")) << operation.Name;
     return outcome;
 }
 
 // The levels below /inst on the way to the target, the target last.
 std::vector<std::wstring> Levels(const std::wstring& target) {
     std::vector<std::wstring> levels;
-    for (std::size_t end = target.find(L'/', 1); end != std::wstring::npos; end = target.find(L'/', end + 1))
-        if (end > 5) levels.push_back(target.substr(0, end));
+    for (std::size_t end = target.find(L'\\', 3); end != std::wstring::npos; end = target.find(L'\\', end + 1))
+        if (end > 7) levels.push_back(target.substr(0, end));
     levels.push_back(target);
     return levels;
 }
@@ -134,53 +135,53 @@ TEST(HeldFolderTest, ALevelSwappedBetweenTheCheckAndTheChangeLeavesTheChangeOnWh
 TEST(HeldFolderTest, ChangesActOnTheInstallationsOwnObjects) {
     FakeFileObjects files;
     Populate(files);
-    files.AddFile(L"/inst/A/ro", "read-only", true);
-    files.AddLink(L"/inst/A/B/link", L"/victim/A");
-    HeldFolder folder(files, L"/inst");
-    folder.Move(L"/inst/A/B/f", L"/inst/A/B/f.aside", false);
-    EXPECT_EQ(files.Content(L"/inst/A/B/f.aside"), "/inst f");
-    folder.Move(L"/inst/A/B/f.aside", L"/inst/A/B/g", true);
-    EXPECT_EQ(files.Content(L"/inst/A/B/g"), "/inst f");
-    EXPECT_THROW(folder.Move(L"/inst/A/B/g", L"/inst/A/g", false), ArgumentException);
+    files.AddFile(L"C:\\inst\\A\\ro", "read-only", true);
+    files.AddLink(L"C:\\inst\\A\\B\\link", L"C:\\victim\\A");
+    HeldFolder folder(files, L"C:\\inst");
+    folder.Move(L"C:\\inst\\A\\B\\f", L"C:\\inst\\A\\B\\f.aside", false);
+    EXPECT_EQ(files.Content(L"C:\\inst\\A\\B\\f.aside"), "C:\\inst f");
+    folder.Move(L"C:\\inst\\A\\B\\f.aside", L"C:\\inst\\A\\B\\g", true);
+    EXPECT_EQ(files.Content(L"C:\\inst\\A\\B\\g"), "C:\\inst f");
+    EXPECT_THROW(folder.Move(L"C:\\inst\\A\\B\\g", L"C:\\inst\\A\\g", false), ArgumentException);
     {
-        auto file = folder.OpenToReplace(L"/inst/A/ro", Protection::Administrators);
+        auto file = folder.OpenToReplace(L"C:\\inst\\A\\ro", Protection::Administrators);
         file->Write(std::as_bytes(std::span("new", 3)));
     }
-    EXPECT_EQ(files.Content(L"/inst/A/ro"), "new");
-    EXPECT_EQ(folder.CreateNewFile(L"/inst/A/B/g", Protection::Inherited), nullptr);
-    EXPECT_TRUE(folder.CreateFolder(L"/inst/A/N", Protection::Administrators));
-    EXPECT_FALSE(folder.CreateFolder(L"/inst/A/N", Protection::Administrators));
-    EXPECT_EQ(files.Find(L"/inst/A/N")->Protection, Protection::Administrators);
-    EXPECT_THROW(folder.RemoveFile(L"/victim/A/B/f"), ArgumentException);
+    EXPECT_EQ(files.Content(L"C:\\inst\\A\\ro"), "new");
+    EXPECT_EQ(folder.CreateNewFile(L"C:\\inst\\A\\B\\g", Protection::Inherited), nullptr);
+    EXPECT_TRUE(folder.CreateFolder(L"C:\\inst\\A\\N", Protection::Administrators));
+    EXPECT_FALSE(folder.CreateFolder(L"C:\\inst\\A\\N", Protection::Administrators));
+    EXPECT_EQ(files.Find(L"C:\\inst\\A\\N")->Protection, Protection::Administrators);
+    EXPECT_THROW(folder.RemoveFile(L"C:\\victim\\A\\B\\f"), ArgumentException);
     // The tree goes with the link inside it as a link; what the link leads to stays.
-    const auto victim = files.Snapshot(L"/victim");
-    folder.DeleteTree(L"/inst/A");
-    EXPECT_TRUE(files.Snapshot(L"/inst").size() == 1);
-    EXPECT_EQ(files.Snapshot(L"/victim"), victim);
+    const auto victim = files.Snapshot(L"C:\\victim");
+    folder.DeleteTree(L"C:\\inst\\A");
+    EXPECT_TRUE(files.Snapshot(L"C:\\inst").size() == 1);
+    EXPECT_EQ(files.Snapshot(L"C:\\victim"), victim);
 }
 
 TEST(HeldFolderTest, TheHeldFolderCannotBeSwappedAndAFolderThatIsALinkIsNotHeld) {
     FakeFileObjects files;
     Populate(files);
-    files.AddLink(L"/linked", L"/victim");
+    files.AddLink(L"C:\\linked", L"C:\\victim");
     {
-        HeldFolder folder(files, L"/inst");
-        EXPECT_FALSE(files.SwapForLink(L"/inst", L"/victim"));
+        HeldFolder folder(files, L"C:\\inst");
+        EXPECT_FALSE(files.SwapForLink(L"C:\\inst", L"C:\\victim"));
     }
-    EXPECT_TRUE(files.SwapForLink(L"/inst", L"/victim"));
-    EXPECT_THROW(HeldFolder(files, L"/linked"), IOException);
-    EXPECT_THROW(HeldFolder(files, L"/missing"), DirectoryNotFoundException);
+    EXPECT_TRUE(files.SwapForLink(L"C:\\inst", L"C:\\victim"));
+    EXPECT_THROW(HeldFolder(files, L"C:\\linked"), IOException);
+    EXPECT_THROW(HeldFolder(files, L"C:\\missing"), DirectoryNotFoundException);
 }
 
 TEST(HeldFolderTest, NothingIsRememberedFromOneChangeToTheNext) {
     FakeFileObjects files;
     Populate(files);
-    HeldFolder folder(files, L"/inst");
-    folder.RemoveFile(L"/inst/A/B/f");
+    HeldFolder folder(files, L"C:\\inst");
+    folder.RemoveFile(L"C:\\inst\\A\\B\\f");
     // A level checked a moment ago and swapped since is refused at the next change.
-    ASSERT_TRUE(files.SwapForLink(L"/inst/A", L"/victim/A"));
-    EXPECT_THROW(folder.RemoveFile(L"/inst/A/B/g"), IOException);
-    EXPECT_EQ(files.Content(L"/victim/A/B/g"), "/victim g");
+    ASSERT_TRUE(files.SwapForLink(L"C:\\inst\\A", L"C:\\victim\\A"));
+    EXPECT_THROW(folder.RemoveFile(L"C:\\inst\\A\\B\\g"), IOException);
+    EXPECT_EQ(files.Content(L"C:\\victim\\A\\B\\g"), "C:\\victim g");
 }
 
 }  // namespace

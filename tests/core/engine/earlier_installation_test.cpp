@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/common/errors.h"
+#include "core/common/path.h"
+#include "core/common/text.h"
+#include "core/engine/support/fake_install_system.h"
 #include "support/temp_folder.h"
 
 namespace Ravenquill::Core {
 namespace {
 
+using Testing::FakeInstallSystem;
+using Testing::FakeMachine;
 using UninstallRegistry::InstalledEntry;
 
 InstallRecord RecordOf(const std::wstring& dir, bool perMachine) {
@@ -49,9 +59,14 @@ TEST(EarlierInstallation, ARecordBelongsToTheEntryOnlyWithItsProductScopeAndFold
                                       InstalledEntry{L"C:\\Apps\\Quill", L"1.0", true}, L"RqQuill"));
 }
 
+const std::wstring Root = L"C:\\RqFake";
+const std::wstring Dir = Path::Combine(Root, L"Quill");
+
+void PutRecord(FakeMachine& machine, const InstallRecord& record) {
+    machine.AddFile(InstallRecord::PathFor(Dir), InstallRecord::FileBytes(record));
+}
+
 TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
-    const Testing::TempFolder temp;
-    const std::wstring dir = temp.Path("Quill");
     struct Case {
         const char* Name;
         bool EntryPerMachine;
@@ -66,13 +81,14 @@ TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
         {"no record", false, std::nullopt, false},
     };
     for (const Case& c : cases) {
-        temp.MakeFolder("Quill");
-        std::filesystem::remove_all(temp.Get("Quill/.ravenquill"));
-        if (c.RecordPerMachine) InstallRecord::Save(RecordOf(dir, *c.RecordPerMachine), dir);
+        const auto machine = std::make_shared<FakeMachine>();
+        machine->AddFolder(Dir);
+        if (c.RecordPerMachine) PutRecord(*machine, RecordOf(Dir, *c.RecordPerMachine));
+        FakeInstallSystem system(machine);
         const std::optional<EarlierInstallation> found =
-            EarlierInstallationOf(InstalledEntry{dir, L"1.0", c.EntryPerMachine}, L"RqQuill");
+            EarlierInstallationOf(InstalledEntry{Dir, L"1.0", c.EntryPerMachine}, L"RqQuill", system);
         ASSERT_TRUE(found) << c.Name;
-        EXPECT_EQ(found->InstallDir, dir) << c.Name;
+        EXPECT_EQ(found->InstallDir, Dir) << c.Name;
         EXPECT_EQ(found->PerMachine, c.EntryPerMachine) << c.Name;
         ASSERT_EQ(found->Record.has_value(), c.Kept) << c.Name;
         if (c.Kept) {
@@ -80,22 +96,84 @@ TEST(EarlierInstallation, TheScopeIsTheHivesAndOnlyARecordThatBelongsIsKept) {
         }
     }
 
-    // A record that is no JSON tells nothing; the installation is still there to update.
-    temp.Write("Quill/.ravenquill/record.json", "{ not json");
+    // A record that is no JSON, or that cannot be read at all, tells nothing; the installation is
+    // still there to update.
+    const auto machine = std::make_shared<FakeMachine>();
+    FakeInstallSystem system(machine);
+    machine->AddFile(InstallRecord::PathFor(Dir), "{ not json");
     const std::optional<EarlierInstallation> damaged =
-        EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill");
+        EarlierInstallationOf(InstalledEntry{Dir, L"1.0", false}, L"RqQuill", system);
     ASSERT_TRUE(damaged);
     EXPECT_FALSE(damaged->Record);
-#ifdef _WIN32
+    PutRecord(*machine, RecordOf(Dir, false));
+    machine->ReadFailures[FakeMachine::Key(InstallRecord::PathFor(Dir))] =
+        std::make_exception_ptr(UnauthorizedAccessException(L"Отказано в доступе."));
+    const std::optional<EarlierInstallation> denied =
+        EarlierInstallationOf(InstalledEntry{Dir, L"1.0", false}, L"RqQuill", system);
+    ASSERT_TRUE(denied);
+    EXPECT_FALSE(denied->Record);
     // A folder on a drive that is gone can be updated no more: the scope's default stands in.
+    EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{L"Q:\\Apps\\Quill", L"1.0", false}, L"RqQuill", system));
+    EXPECT_FALSE(
+        EarlierInstallationOf(InstalledEntry{std::wstring(L"bad\0path", 8), L"1.0", false}, L"RqQuill", system));
+}
+
+#ifdef _WIN32
+// On this machine the record and the drive are asked of the disk itself.
+TEST(EarlierInstallation, OnThisMachineTheRecordAndTheDriveAreTheDisks) {
+    const Ravenquill::Testing::TempFolder temp;
+    const std::wstring dir = temp.Path("Quill");
+    InstallSystem& machine = *InstallSystem::ThisMachine();
+    InstallRecord::Save(RecordOf(dir, false), dir);
+    const std::optional<EarlierInstallation> found =
+        EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill", machine);
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->Record);
+    EXPECT_EQ(found->Record->Components, (std::vector<std::wstring>{L"core", L"extras"}));
+    temp.Write("Quill/.ravenquill/record.json", "{ not json");
+    const std::optional<EarlierInstallation> damaged =
+        EarlierInstallationOf(InstalledEntry{dir, L"1.0", false}, L"RqQuill", machine);
+    ASSERT_TRUE(damaged);
+    EXPECT_FALSE(damaged->Record);
     for (wchar_t letter = L'B'; letter < L'Z'; ++letter) {
         const std::wstring root = std::wstring(1, letter) + L":\\";
         if (std::filesystem::exists(std::filesystem::path(root))) continue;
-        EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{root + L"Apps\\Quill", L"1.0", false}, L"RqQuill")) << root;
+        EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{root + L"Apps\\Quill", L"1.0", false}, L"RqQuill", machine))
+            << Text::ToUtf8(root);
         break;
     }
-    EXPECT_FALSE(EarlierInstallationOf(InstalledEntry{std::wstring(L"bad\0path", 8), L"1.0", false}, L"RqQuill"));
+}
 #endif
+
+// The entries are the machine's: each hive's whose install location is there, with the record in
+// it where the record is that entry's.
+TEST(EarlierInstallation, EachHivesEntryIsFoundWithItsOwnRecord) {
+    const std::wstring other = Path::Combine(Root, L"Other");
+    const auto machine = std::make_shared<FakeMachine>();
+    FakeInstallSystem system(machine);
+    EXPECT_FALSE(FindEarlierInstallations(L"RqQuill", system).PerMachine);
+    EXPECT_FALSE(FindEarlierInstallations(L"RqQuill", system).PerUser);
+
+    PutRecord(*machine, RecordOf(Dir, false));
+    machine->AddFolder(other);
+    machine->AddEntry(L"RqQuill", false, Dir);
+    machine->AddEntry(L"RqQuill", true, other);
+    machine->AddEntry(L"RqInk", false, Path::Combine(Root, L"Ink"));
+    // Registry keys ignore letter case.
+    const EarlierInstallations found = FindEarlierInstallations(L"RQQUILL", system);
+    ASSERT_TRUE(found.PerUser);
+    EXPECT_EQ(found.PerUser->InstallDir, Dir);
+    EXPECT_FALSE(found.PerUser->PerMachine);
+    ASSERT_TRUE(found.PerUser->Record);
+    EXPECT_EQ(found.PerUser->Record->InstallDir, Dir);
+    ASSERT_TRUE(found.PerMachine);
+    EXPECT_EQ(found.PerMachine->InstallDir, other);
+    EXPECT_TRUE(found.PerMachine->PerMachine);
+    EXPECT_FALSE(found.PerMachine->Record);
+
+    // An entry that names no install location is no installation to update.
+    machine->AddEntry(L"RqQuill", true, std::nullopt);
+    EXPECT_FALSE(FindEarlierInstallations(L"RqQuill", system).PerMachine);
 }
 
 }  // namespace

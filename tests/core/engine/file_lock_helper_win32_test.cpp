@@ -12,6 +12,7 @@
 
 #include "core/common/unique_handle.h"
 #include "core/engine/file_lock_test_helper.h"
+#include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::FileLockTest {
 namespace {
@@ -75,8 +76,7 @@ std::pair<UniqueHandle, DWORD> Launch(const std::wstring& exe, const std::wstrin
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!Ravenquill::Testing::StartProcess(exe.c_str(), commandLine, false, CREATE_SUSPENDED, nullptr, startup, info)) {
         throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
     }
     UniqueHandle process(info.hProcess);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/common/path.h"
 #include "core/common/text.h"
 #include "core/engine/platform/file_lock_service.h"
 
@@ -90,10 +89,9 @@ TEST(FileLockRecordsTest, RestartManagerHoldersSkipThisProcessAndBlankNames) {
 }
 
 TEST(FileLockRecordsTest, ModulesRunFromTheDirectoryOrBelowButNotFromASiblingWithTheSamePrefix) {
-    const std::wstring s(1, Path::Separator);
-    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:" + s + L"App"), L"C:" + s + L"App" + s);
-    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:" + s + L"App" + s + s), L"C:" + s + L"App" + s);
-    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:\\"), L"C:" + s);
+    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:\\App"), L"C:\\App\\");
+    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:\\App\\\\"), L"C:\\App\\");
+    EXPECT_EQ(FileLockRecords::DirectoryPrefix(L"C:\\"), L"C:\\");
 
     const std::wstring prefix = L"C:\\App\\";
     const struct {

@@ -1095,24 +1095,27 @@ TEST_F(InstallEngineTest, TheMainExecutableIsTheFirstProgramAtTheTopButNeverTheU
     WriteText(dir / "uninstall.exe", "u");
     WriteText(dir / "sub" / "deep.exe", "d");
     InstallManifest manifest;
-    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), std::nullopt);
+    InstallSystem& machine = *InstallSystem::ThisMachine();
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring(), machine), std::nullopt);
     WriteText(dir / "zeta.exe", "z");
-    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), (dir / "zeta.exe").wstring());
-    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, (dir / "missing").wstring()), std::nullopt);
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring(), machine), (dir / "zeta.exe").wstring());
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, (dir / "missing").wstring(), machine), std::nullopt);
     manifest.MainExecutable = L"bin\\absent.exe";
-    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), (dir / "bin" / "absent.exe").wstring());
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring(), machine),
+              (dir / "bin" / "absent.exe").wstring());
     manifest.IconPath = L"missing.ico";
-    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), (dir / "bin" / "absent.exe").wstring());
+    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring(), machine), (dir / "bin" / "absent.exe").wstring());
     WriteText(dir / "app.ico", "i");
     manifest.IconPath = L"app.ico";
-    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), (dir / "app.ico").wstring());
+    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring(), machine), (dir / "app.ico").wstring());
     // Written with '/', the paths keep the system's separator: the uninstall entry's icon and the
     // links show them as they are.
     manifest.MainExecutable = L"bin/absent.exe";
-    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring()), dir.wstring() + L"\\bin\\absent.exe");
+    EXPECT_EQ(InstallEngine::ResolveMainExecutable(manifest, dir.wstring(), machine),
+              dir.wstring() + L"\\bin\\absent.exe");
     WriteText(dir / "icons" / "app.ico", "i");
     manifest.IconPath = L"icons/app.ico";
-    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring()), dir.wstring() + L"\\icons\\app.ico");
+    EXPECT_EQ(InstallEngine::ResolveIcon(manifest, dir.wstring(), machine), dir.wstring() + L"\\icons\\app.ico");
 }
 
 }  // namespace

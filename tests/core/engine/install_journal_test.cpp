@@ -16,18 +16,18 @@ namespace Ravenquill::Core {
 namespace {
 
 using Testing::FakeInstallSystem;
+using Testing::FakeMachine;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqJournal" : L"/rqjournal";
+const std::wstring Root = L"C:\\RqJournal";
 const std::wstring Dir = Path::Combine(Root, L"App");
 
-std::wstring At(const std::wstring& name) { return FakeInstallSystem::Key(Path::Combine(Dir, name)); }
+std::wstring At(const std::wstring& name) { return FakeMachine::Key(Path::Combine(Dir, name)); }
 
 // A machine with an earlier installation: its file, its entry and no PATH entry.
 FakeInstallSystem Earlier() {
-    FakeInstallSystem machine;
-    machine.AddFile(At(L"app.exe"), "app v1");
-    machine.Machine.Entries[{L"RqApp", false}] = L"v1";
+    FakeInstallSystem machine(std::make_shared<FakeMachine>());
+    machine.Machine().AddFile(At(L"app.exe"), "app v1");
+    machine.Machine().Now.Entries[{L"RqApp", false}] = {{L"DisplayVersion", L"1.0"}};
     return machine;
 }
 
@@ -36,13 +36,13 @@ FakeInstallSystem Earlier() {
 void Change(FakeInstallSystem& machine, InstallJournal& journal) {
     machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
     journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
-    machine.AddFile(At(L"app.exe"), "app v2");
+    machine.Machine().AddFile(At(L"app.exe"), "app v2");
     journal.Wrote(At(L"app.exe"));
-    for (const std::wstring& made : machine.MakeFolders(At(L"bin"))) journal.MadeInside(made);
-    machine.AddFile(At(L"bin\\core.dll"), "core");
+    for (const std::wstring& made : machine.Machine().MakeFolders(At(L"bin"))) journal.MadeInside(made);
+    machine.Machine().AddFile(At(L"bin\\core.dll"), "core");
     journal.Wrote(At(L"bin\\core.dll"));
     journal.WritingUninstallEntry(L"RqApp", false, machine.ReadUninstallEntry(L"RqApp", false));
-    machine.Machine.Entries[{L"RqApp", false}] = L"v2";
+    machine.Machine().Now.Entries[{L"RqApp", false}] = {{L"DisplayVersion", L"2.0"}};
     ASSERT_TRUE(machine.AddPathEntry(Dir, false));
     journal.AddedPathEntry(Dir, false);
 }
@@ -53,50 +53,50 @@ TEST(InstallJournalTest, UndoPutsEveryChangeBackAndARefusalLeavesOnlyItsOwnStep)
         std::wstring failingSubject;
         std::function<std::exception_ptr()> failure;
         // What stays of the run when that step is refused.
-        std::function<void(FakeInstallSystem::State&)> stays;
+        std::function<void(FakeMachine::State&)> stays;
     };
     const Case cases[] = {
-        {"nothing refused", L"", nullptr, [](FakeInstallSystem::State&) {}},
+        {"nothing refused", L"", nullptr, [](FakeMachine::State&) {}},
         {"a file held open", At(L"bin\\core.dll"), [] { return std::make_exception_ptr(IOException(L"занят", 32)); },
-         [](FakeInstallSystem::State& state) {
+         [](FakeMachine::State& state) {
              state.Directories.insert(At(L"bin"));
              state.Files[At(L"bin\\core.dll")] = "core";
          }},
         {"the entry's key refused", L"RqApp", [] { return std::make_exception_ptr(PlatformException(L"отказано", 5)); },
-         [](FakeInstallSystem::State& state) {
-             state.Entries[{L"RqApp", false}] = L"v2";
+         [](FakeMachine::State& state) {
+             state.Entries[{L"RqApp", false}] = {{L"DisplayVersion", L"2.0"}};
          }},
         {"the user's PATH without rights", Dir, [] { return std::make_exception_ptr(SecurityException(L"нет прав")); },
-         [](FakeInstallSystem::State& state) { state.Path[false] = {Dir}; }},
+         [](FakeMachine::State& state) { state.Path[false] = {Dir}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeInstallSystem machine = Earlier();
-        FakeInstallSystem::State expected = machine.Machine;
+        FakeMachine::State expected = machine.Machine().Now;
         c.stays(expected);
         InstallJournal journal;
         Change(machine, journal);
-        if (c.failure) machine.Failures[FakeInstallSystem::Key(c.failingSubject)] = c.failure();
+        if (c.failure) machine.Machine().Failures[FakeMachine::Key(c.failingSubject)] = c.failure();
         journal.Undo(machine);
-        EXPECT_EQ(machine.Machine, expected);
+        EXPECT_EQ(machine.Machine().Now, expected);
     }
 }
 
 TEST(InstallJournalTest, ASuccessfulRunDeletesWhatItMovedAsideUnlessItIsKept) {
-    FakeInstallSystem machine;
-    machine.AddFile(At(L"uninstall.exe"), "uninstaller v1");
-    machine.AddFile(At(L"readme.txt"), "readme v1");
+    FakeInstallSystem machine(std::make_shared<FakeMachine>());
+    machine.Machine().AddFile(At(L"uninstall.exe"), "uninstaller v1");
+    machine.Machine().AddFile(At(L"readme.txt"), "readme v1");
     InstallJournal journal;
     machine.MoveFile(At(L"uninstall.exe"), At(L"uninstall.exe.old"));
     journal.MovedAsideTo(At(L"uninstall.exe"), At(L"uninstall.exe.old"), true);
     machine.MoveFile(At(L"readme.txt"), At(L"readme.txt.aside"));
     journal.MovedAsideTo(At(L"readme.txt"), At(L"readme.txt.aside"));
     journal.Discard(machine);
-    EXPECT_EQ(machine.Content(At(L"uninstall.exe.old")), "uninstaller v1");
+    EXPECT_EQ(machine.Machine().Content(At(L"uninstall.exe.old")), "uninstaller v1");
     EXPECT_FALSE(machine.FileExists(At(L"readme.txt.aside")));
     // Nothing is left to put back once the run has succeeded.
     journal.Undo(machine);
-    EXPECT_EQ(machine.Content(At(L"uninstall.exe.old")), "uninstaller v1");
+    EXPECT_EQ(machine.Machine().Content(At(L"uninstall.exe.old")), "uninstaller v1");
     EXPECT_FALSE(machine.FileExists(At(L"uninstall.exe")));
 }
 
@@ -108,10 +108,10 @@ TEST(InstallJournalTest, AStepPutsBackWhatItMovedAsideUnlessItCommits) {
             InstallJournal::AsideScope step = journal.BeginAsideStep(machine);
             machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
             journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
-            machine.AddFile(At(L"app.exe"), "app v2, cut short");
+            machine.Machine().AddFile(At(L"app.exe"), "app v2, cut short");
             if (commits) step.Commit();
         }
-        EXPECT_EQ(machine.Content(At(L"app.exe")), commits ? "app v2, cut short" : "app v1") << commits;
+        EXPECT_EQ(machine.Machine().Content(At(L"app.exe")), commits ? "app v2, cut short" : "app v1") << commits;
         EXPECT_EQ(machine.FileExists(At(L"app.exe.aside")), commits) << commits;
     }
 }
@@ -122,50 +122,50 @@ TEST(InstallJournalTest, AFileThatCannotGoBackStaysInTheJournal) {
     for (const bool runFails : {true, false}) {
         FakeInstallSystem machine = Earlier();
         InstallJournal journal;
-        machine.Failures[At(L"app.exe.aside")] = std::make_exception_ptr(IOException(L"занят", 32));
+        machine.Machine().Failures[At(L"app.exe.aside")] = std::make_exception_ptr(IOException(L"занят", 32));
         {
             InstallJournal::AsideScope step = journal.BeginAsideStep(machine);
             machine.MoveFile(At(L"app.exe"), At(L"app.exe.aside"));
             journal.MovedAsideTo(At(L"app.exe"), At(L"app.exe.aside"));
         }
-        EXPECT_EQ(machine.Content(At(L"app.exe.aside")), "app v1");
-        machine.Failures.clear();
+        EXPECT_EQ(machine.Machine().Content(At(L"app.exe.aside")), "app v1");
+        machine.Machine().Failures.clear();
         if (runFails)
             journal.Undo(machine);
         else
             journal.Discard(machine);
-        EXPECT_EQ(machine.Content(runFails ? At(L"app.exe") : At(L"app.exe.aside")), "app v1") << runFails;
+        EXPECT_EQ(machine.Machine().Content(runFails ? At(L"app.exe") : At(L"app.exe.aside")), "app v1") << runFails;
     }
 }
 
 // The install directory stays held while the run may undo itself, and is let go before the folders
 // made on the way to it (itself among them) are removed.
 TEST(InstallJournalTest, TheInstallFolderIsHeldUntilTheFoldersMadeOnTheWayGo) {
-    FakeInstallSystem machine;
+    FakeInstallSystem machine(std::make_shared<FakeMachine>());
     InstallJournal journal;
-    for (const std::wstring& made : machine.MakeFolders(Dir)) journal.MadeOnTheWay(made);
+    for (const std::wstring& made : machine.Machine().MakeFolders(Dir)) journal.MadeOnTheWay(made);
     journal.HoldInstallFolder(machine.HoldFolder(Dir, FileSystem::Protection::Inherited));
-    ASSERT_EQ(machine.Held.size(), 1u);
-    machine.AddFile(At(L"app.exe"), "app");
+    ASSERT_EQ(machine.Machine().Held.size(), 1u);
+    machine.Machine().AddFile(At(L"app.exe"), "app");
     journal.Wrote(At(L"app.exe"));
     journal.Undo(machine);
-    EXPECT_TRUE(machine.Held.empty());
+    EXPECT_TRUE(machine.Machine().Held.empty());
     EXPECT_FALSE(machine.DirectoryExists(Dir));
-    EXPECT_EQ(machine.HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallSystem::Key(Dir),
-                                                          L"release " + FakeInstallSystem::Key(Dir)}));
+    EXPECT_EQ(machine.Machine().HoldLog,
+              (std::vector<std::wstring>{L"hold " + FakeMachine::Key(Dir), L"release " + FakeMachine::Key(Dir)}));
 }
 
 // A file the run wrote and then moved aside (a payload's own uninstaller making way for the copy)
 // is the run's own: undone, it goes under its new name instead of coming back.
 TEST(InstallJournalTest, AFileTheRunWroteAndMovedAsideIsDeletedNotPutBack) {
-    FakeInstallSystem machine;
-    machine.AddFolder(Dir);
+    FakeInstallSystem machine(std::make_shared<FakeMachine>());
+    machine.Machine().AddFolder(Dir);
     InstallJournal journal;
-    machine.AddFile(At(L"uninstall.exe"), "the payload's uninstaller");
+    machine.Machine().AddFile(At(L"uninstall.exe"), "the payload's uninstaller");
     journal.Wrote(At(L"uninstall.exe"));
     machine.MoveFile(At(L"uninstall.exe"), At(L"uninstall.exe.old"));
     journal.MovedAsideTo(At(L"uninstall.exe"), At(L"uninstall.exe.old"), true);
-    machine.AddFile(At(L"uninstall.exe"), "the uninstaller, cut short");
+    machine.Machine().AddFile(At(L"uninstall.exe"), "the uninstaller, cut short");
 
     journal.Undo(machine);
 

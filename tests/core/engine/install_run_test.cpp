@@ -19,12 +19,12 @@ namespace Ravenquill::Core {
 namespace {
 
 using Testing::FakeInstallSystem;
+using Testing::FakeMachine;
 using Testing::StepCase;
 using Testing::Stop;
-using State = FakeInstallSystem::State;
+using State = FakeMachine::State;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring Programs = Path::Combine(Root, L"Programs");
 const std::wstring Publisher = Path::Combine(Programs, L"Raven");
 const std::wstring InstallDir = Path::Combine(Publisher, L"Quill");
@@ -58,8 +58,8 @@ InstallOptions Options(std::shared_ptr<const InstallManifest> manifest = Manifes
 
 // A machine with its program folders, a setup folder (the program and its side manifest) and the
 // payload of version 2.
-std::shared_ptr<FakeInstallSystem> NewMachine() {
-    auto machine = std::make_shared<FakeInstallSystem>();
+std::shared_ptr<FakeMachine> NewMachine() {
+    auto machine = std::make_shared<FakeMachine>();
     machine->AddFolder(Programs);
     machine->AddFolder(Desktop);
     machine->AddFolder(Menu);
@@ -89,7 +89,7 @@ protected:
         auto manifest = Manifest();
         manifest->Version = L"1.0";
         machine_->AddFile(Path::Combine(SetupFolder, L"setup.exe"), "setup program v1");
-        InstallEngine earlier(machine_);
+        InstallEngine earlier(std::make_shared<FakeInstallSystem>(machine_));
         earlier.Install(Options(manifest));
         machine_->AddFile(Installed(L"app.exe"), "app v1, changed by the user");
         machine_->AddFile(Path::Combine(SetupFolder, L"setup.exe"), "setup program v2");
@@ -98,8 +98,8 @@ protected:
 
     bool Logged(const std::wstring& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
 
-    std::shared_ptr<FakeInstallSystem> machine_ = NewMachine();
-    InstallEngine engine_{machine_};
+    std::shared_ptr<FakeMachine> machine_ = NewMachine();
+    InstallEngine engine_{std::make_shared<FakeInstallSystem>(machine_)};
     std::vector<std::wstring> log_;
 };
 
@@ -110,20 +110,20 @@ TEST_F(InstallRunTest, AFirstInstallationPutsEveryPartInPlaceAndKeepsNothingAsid
     EXPECT_EQ(machine_->Content(Installed(L"bin\\plugins\\a.dll")), "plugin");
     EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe")), "setup program v2");
     EXPECT_EQ(machine_->Content(Installed(L"installer.json")), "{\"productId\": \"RqQuill\"}");
-    EXPECT_TRUE(machine_->FileExists(Path::Combine(Desktop, L"Quill.lnk")));
-    EXPECT_TRUE(machine_->FileExists(Path::Combine(Menu, L"Quill", L"Удалить Quill.lnk")));
-    EXPECT_EQ(machine_->Machine.Path[false], std::vector<std::wstring>{InstallDir});
-    EXPECT_TRUE(machine_->Machine.Entries.contains({L"RqQuill", false}));
-    EXPECT_EQ(machine_->LoadRecord(InstallDir)->Files, record.Files);
+    EXPECT_TRUE(machine_->HasFile(Path::Combine(Desktop, L"Quill.lnk")));
+    EXPECT_TRUE(machine_->HasFile(Path::Combine(Menu, L"Quill", L"Удалить Quill.lnk")));
+    EXPECT_EQ(machine_->Now.Path[false], std::vector<std::wstring>{InstallDir});
+    EXPECT_TRUE(machine_->Now.Entries.contains({L"RqQuill", false}));
+    EXPECT_EQ(FakeInstallSystem(machine_).LoadRecord(InstallDir)->Files, record.Files);
 
     EXPECT_EQ(record.Files, (std::vector<std::wstring>{L"app.exe", L"bin\\core.dll", L"bin\\plugins\\a.dll",
                                                        L"docs\\guide.txt", L"uninstall.exe", L"installer.json"}));
     EXPECT_EQ(record.Directories.size(), 3u);
     // The publisher's folder was made on the way: the uninstall takes it once it is empty.
-    EXPECT_EQ(record.ParentDirectories, std::vector<std::wstring>{FakeInstallSystem::Key(Publisher)});
+    EXPECT_EQ(record.ParentDirectories, std::vector<std::wstring>{FakeMachine::Key(Publisher)});
     EXPECT_EQ(record.Shortcuts.size(), 3u);
     EXPECT_TRUE(record.PathEntryAdded);
-    for (const auto& [path, content] : machine_->Machine.Files)
+    for (const auto& [path, content] : machine_->Now.Files)
         EXPECT_EQ(path.find(L".rq-aside-"), std::wstring::npos) << Text::ToUtf8(path);
     EXPECT_EQ(machine_->Waits.size(), 1u);
 }
@@ -157,8 +157,8 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         SCOPED_TRACE(c.name);
         machine_ = NewMachine();
         if (c.folderThere) machine_->AddFolder(InstallDir);
-        if (c.usersMayWrite) machine_->UserWritable.insert(FakeInstallSystem::Key(InstallDir));
-        InstallEngine engine(machine_);
+        if (c.usersMayWrite) machine_->UserWritable.insert(FakeMachine::Key(InstallDir));
+        InstallEngine engine(std::make_shared<FakeInstallSystem>(machine_));
         Listen(engine);
         log_.clear();
         InstallOptions options = Options();
@@ -167,7 +167,7 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         options.DesktopShortcut = false;
         engine.Install(options);
         const auto protection = [&](const std::wstring& path) {
-            const auto found = machine_->Protections.find(FakeInstallSystem::Key(path));
+            const auto found = machine_->Protections.find(FakeMachine::Key(path));
             return found == machine_->Protections.end() ? std::nullopt : std::optional<Protection>(found->second);
         };
         if (c.madeOnTheWay) {
@@ -179,8 +179,8 @@ TEST_F(InstallRunTest, APerMachineInstallationAsksForTheAdministratorsPermission
         EXPECT_EQ(protection(Installed(L"uninstall.exe")), c.inside);
         EXPECT_EQ(Logged(writable), c.logged);
         // Held while the run could still undo itself, and let go at its end.
-        EXPECT_EQ(machine_->HoldLog, (std::vector<std::wstring>{L"hold " + FakeInstallSystem::Key(InstallDir),
-                                                                L"release " + FakeInstallSystem::Key(InstallDir)}));
+        EXPECT_EQ(machine_->HoldLog, (std::vector<std::wstring>{L"hold " + FakeMachine::Key(InstallDir),
+                                                                L"release " + FakeMachine::Key(InstallDir)}));
     }
 }
 
@@ -193,8 +193,8 @@ TEST_F(InstallRunTest, AnUpdateReplacesTheEarlierFilesKeepsTheEarlierUninstaller
     // Left by the earlier version and replaced by nothing: still listed, so the uninstall takes it.
     EXPECT_EQ(machine_->Content(Installed(L"old.txt")), "only in v1");
     EXPECT_NE(std::find(record.Files.begin(), record.Files.end(), L"old.txt"), record.Files.end());
-    EXPECT_EQ(machine_->Machine.Path[false], std::vector<std::wstring>{InstallDir});
-    for (const auto& [path, content] : machine_->Machine.Files)
+    EXPECT_EQ(machine_->Now.Path[false], std::vector<std::wstring>{InstallDir});
+    for (const auto& [path, content] : machine_->Now.Files)
         EXPECT_EQ(path.find(L".rq-aside-"), std::wstring::npos) << Text::ToUtf8(path);
 }
 
@@ -209,11 +209,11 @@ TEST_F(InstallRunTest, TheCarriedUninstallerImageIsWrittenInsteadOfTheProgram) {
     EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "setup program v1");
     EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe"), 1);
 
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
     machine_->UninstallerImage = "uninstaller image v3";
-    InstallEngine failing(machine_);
+    InstallEngine failing(std::make_shared<FakeInstallSystem>(machine_));
     Testing::RunStoppedAt(failing, Options(), {InstallSteps::Registry, 1}, Stop::Fail);
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 }
 
 TEST_F(InstallRunTest, ARunStoppedAtAnyStepLeavesTheMachineAsItWas) {
@@ -226,12 +226,12 @@ TEST_F(InstallRunTest, ARunStoppedAtAnyStepLeavesTheMachineAsItWas) {
                              std::to_string(step.Occurrence));
                 machine_ = NewMachine();
                 if (update) InstallEarlierVersion();
-                const State before = machine_->Machine;
-                InstallEngine engine(machine_);
+                const State before = machine_->Now;
+                InstallEngine engine(std::make_shared<FakeInstallSystem>(machine_));
                 Listen(engine);
                 log_.clear();
                 Testing::RunStoppedAt(engine, Options(), step, stop);
-                EXPECT_EQ(machine_->Machine, before);
+                EXPECT_EQ(machine_->Now, before);
                 EXPECT_TRUE(Logged(Testing::UndoLine(stop)));
             }
         }
@@ -245,9 +245,9 @@ TEST_F(InstallRunTest, AFailedUninstallerCopyThenALaterFailureKeepsTheEarlierOld
     engine_.Install(Options());
     ASSERT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "setup program v1");
     machine_->Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
-    machine_->ReadFailures[FakeInstallSystem::Key(machine_->Program)] =
+    machine_->ReadFailures[FakeMachine::Key(machine_->Program)] =
         std::make_exception_ptr(IOException(L"Ошибка в данных (CRC).", 23));
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
     engine_.OnStep = [](std::wstring_view step) {
         if (step == InstallSteps::Registry) throw IOException(L"Сбой для проверки");
     };
@@ -256,24 +256,24 @@ TEST_F(InstallRunTest, AFailedUninstallerCopyThenALaterFailureKeepsTheEarlierOld
 
     EXPECT_TRUE(Logged(L"Не удалось скопировать деинсталлятор: Ошибка в данных (CRC)."));
     EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "setup program v1");
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 }
 
 TEST_F(InstallRunTest, AnUndoStepThatCannotBeDoneIsLeftAndTheRestIsUndone) {
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
     engine_.OnStep = [&](std::wstring_view step) {
         if (step != InstallSteps::Registry) return;
         // The file is held now: the clean-up cannot delete it, nor the folders that hold it.
-        machine_->InUse.insert(FakeInstallSystem::Key(Installed(L"app.exe")));
+        machine_->InUse.insert(FakeMachine::Key(Installed(L"app.exe")));
         throw IOException(L"Сбой для проверки");
     };
     EXPECT_THROW(engine_.Install(Options()), InstallFailedException);
 
     State expected = before;
-    expected.Directories.insert(FakeInstallSystem::Key(Publisher));
-    expected.Directories.insert(FakeInstallSystem::Key(InstallDir));
-    expected.Files[FakeInstallSystem::Key(Installed(L"app.exe"))] = "app v2";
-    EXPECT_EQ(machine_->Machine, expected);
+    expected.Directories.insert(FakeMachine::Key(Publisher));
+    expected.Directories.insert(FakeMachine::Key(InstallDir));
+    expected.Files[FakeMachine::Key(Installed(L"app.exe"))] = "app v2";
+    EXPECT_EQ(machine_->Now, expected);
 }
 
 // A file whose writing fails is deleted while the failure goes on. A deletion that fails too, in
@@ -296,10 +296,10 @@ TEST_F(InstallRunTest, AWriteThatFailsIsReportedWhateverTheDeletionOfItsPartMeet
 
 TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachineAsItWas) {
     InstallEarlierVersion();
-    const std::wstring app = FakeInstallSystem::Key(Installed(L"app.exe"));
+    const std::wstring app = FakeMachine::Key(Installed(L"app.exe"));
     machine_->InUse.insert(app);
     machine_->Holders = {LockingProcess(4242, L"app", true)};
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
 
     // Without a handler the run fails at once, with the file named.
     try {
@@ -308,7 +308,7 @@ TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachin
     } catch (const InstallFailedException& e) {
         EXPECT_TRUE(e.Message().starts_with(L"Файл «app.exe» занят другим приложением. ")) << Text::ToUtf8(e.Message());
     }
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 
     std::vector<FileLockInfo> asked;
     engine_.FileLockHandler = [&](const FileLockInfo& info) {
@@ -317,10 +317,10 @@ TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachin
     };
     EXPECT_THROW(engine_.Install(Options()), InstallFailedException);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(FakeInstallSystem::Key(asked[0].Path()), app);
+    EXPECT_EQ(FakeMachine::Key(asked[0].Path()), app);
     EXPECT_EQ(asked[0].Processes(), machine_->Holders);
     EXPECT_TRUE(Logged(L"Файл занят: app.exe (app)"));
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 
     // Closed meanwhile: the retry writes it.
     asked.clear();
@@ -350,37 +350,37 @@ TEST_F(InstallRunTest, AFolderHoldingAnotherProductIsRefusedBeforeAnythingChange
     auto other = Manifest();
     other->ProductId = L"RqInk";
     other->ProductName = L"Ink";
-    InstallEngine(machine_).Install(Options(other));
-    const State before = machine_->Machine;
+    InstallEngine(std::make_shared<FakeInstallSystem>(machine_)).Install(Options(other));
+    const State before = machine_->Now;
 
     const std::wstring message = FailureOf(engine_, Options());
 
     EXPECT_EQ(message, L"В папке «" + InstallDir +
                            L"» уже установлен другой продукт — «Ink». Выберите другую папку или сначала удалите этот "
                            L"продукт.");
-    EXPECT_EQ(machine_->Machine, before);
-    EXPECT_EQ(machine_->LoadRecord(InstallDir)->ProductId, L"RqInk");
+    EXPECT_EQ(machine_->Now, before);
+    EXPECT_EQ(FakeInstallSystem(machine_).LoadRecord(InstallDir)->ProductId, L"RqInk");
 }
 
 // Two payload names that are one file on Windows would install as one, the other lost.
 TEST_F(InstallRunTest, PayloadNamesEqualButForCaseAreRefusedBeforeAnythingIsCopied) {
     machine_->Payload.push_back({L"Docs\\GUIDE.TXT", "another guide"});
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
     EXPECT_EQ(FailureOf(engine_, Options()),
               L"В пакете есть пути, которые в Windows означают один и тот же файл или папку: «docs\\guide.txt» и "
               L"«Docs\\GUIDE.TXT». Переименуйте один из них.");
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 }
 
 TEST_F(InstallRunTest, AFolderWhereTheUpdatePutsAFileIsNamedAsAFolder) {
     InstallEarlierVersion();
     machine_->Payload.push_back({L"notes", "notes v2"});
     machine_->AddFolder(Installed(L"notes"));
-    const State before = machine_->Machine;
+    const State before = machine_->Now;
     EXPECT_EQ(FailureOf(engine_, Options()), L"На месте файла «notes» находится папка с тем же именем: " +
-                                                 FakeInstallSystem::Key(Installed(L"notes")) +
+                                                 FakeMachine::Key(Installed(L"notes")) +
                                                  L". Удалите или переименуйте её и повторите установку.");
-    EXPECT_EQ(machine_->Machine, before);
+    EXPECT_EQ(machine_->Now, before);
 }
 
 // Every folder a run makes is undone, also those above a level that could not be made, and a
@@ -388,31 +388,31 @@ TEST_F(InstallRunTest, AFolderWhereTheUpdatePutsAFileIsNamedAsAFolder) {
 TEST_F(InstallRunTest, AStoppedRunTakesAwayWhatNoStepTableReaches) {
     const struct {
         const char* name;
-        std::function<void(FakeInstallSystem&, InstallEngine&, CancellationTokenSource&)> arrange;
+        std::function<void(FakeMachine&, InstallEngine&, CancellationTokenSource&)> arrange;
     } cases[] = {
         {"the install directory cannot be made below a new publisher folder",
-         [](FakeInstallSystem& m, InstallEngine&, CancellationTokenSource&) {
-             m.Failures[FakeInstallSystem::Key(InstallDir)] =
+         [](FakeMachine& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeMachine::Key(InstallDir)] =
                  std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
          }},
         {"an entry's folder cannot be made below a new one",
-         [](FakeInstallSystem& m, InstallEngine&, CancellationTokenSource&) {
-             m.Failures[FakeInstallSystem::Key(Installed(L"bin\\plugins"))] =
+         [](FakeMachine& m, InstallEngine&, CancellationTokenSource&) {
+             m.Failures[FakeMachine::Key(Installed(L"bin\\plugins"))] =
                  std::make_exception_ptr(PathTooLongException(L"Имя файла слишком длинное."));
          }},
         {"the payload's own uninstaller, cancelled during the uninstaller copy",
-         [](FakeInstallSystem& m, InstallEngine& engine, CancellationTokenSource& cancel) {
+         [](FakeMachine& m, InstallEngine& engine, CancellationTokenSource& cancel) {
              m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
              engine.OnStep = [&](std::wstring_view step) {
                  if (step == InstallSteps::Uninstaller) cancel.request_stop();
              };
          }},
         {"the payload's own uninstaller, access denied to the running program",
-         [](FakeInstallSystem& m, InstallEngine& engine, CancellationTokenSource&) {
+         [](FakeMachine& m, InstallEngine& engine, CancellationTokenSource&) {
              m.Payload.push_back({L"uninstall.exe", "the payload's own uninstaller"});
              engine.OnStep = [&m](std::wstring_view step) {
                  if (step == InstallSteps::Uninstaller)
-                     m.ReadFailures[FakeInstallSystem::Key(m.Program)] =
+                     m.ReadFailures[FakeMachine::Key(m.Program)] =
                          std::make_exception_ptr(UnauthorizedAccessException(L"Отказано в доступе."));
              };
          }},
@@ -420,12 +420,12 @@ TEST_F(InstallRunTest, AStoppedRunTakesAwayWhatNoStepTableReaches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         machine_ = NewMachine();
-        const State before = machine_->Machine;
-        InstallEngine engine(machine_);
+        const State before = machine_->Now;
+        InstallEngine engine(std::make_shared<FakeInstallSystem>(machine_));
         CancellationTokenSource cancel;
         c.arrange(*machine_, engine, cancel);
         EXPECT_ANY_THROW(engine.Install(Options(), cancel.get_token()));
-        EXPECT_EQ(machine_->Machine, before);
+        EXPECT_EQ(machine_->Now, before);
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(InstallRunTest, LinkNamesAreOneFileInTheirFolder) {
     EXPECT_EQ(record.Shortcuts, (std::vector<std::wstring>{Path::Combine(Desktop, name + L".lnk"),
                                                            Path::Combine(Menu, name, name + L".lnk"),
                                                            Path::Combine(Menu, name, L"Удалить " + name + L".lnk")}));
-    for (const std::wstring& link : record.Shortcuts) EXPECT_TRUE(machine_->FileExists(link)) << Text::ToUtf8(link);
+    for (const std::wstring& link : record.Shortcuts) EXPECT_TRUE(machine_->HasFile(link)) << Text::ToUtf8(link);
 }
 
 // Another program's "uninstall.exe.old" is never this installation's to delete, nor is the other
@@ -453,7 +453,7 @@ TEST_F(InstallRunTest, AnotherProgramsUninstallersAreKept) {
     EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe")), "setup program v2");
     EXPECT_EQ(machine_->Content(Installed(L"uninstall.exe.old")), "another program's older uninstaller");
     std::vector<std::string> kept;
-    for (const auto& [path, content] : machine_->Machine.Files)
+    for (const auto& [path, content] : machine_->Now.Files)
         if (path.find(L"uninstall.exe.rq-aside-") != std::wstring::npos) kept.push_back(content);
     EXPECT_EQ(kept, std::vector<std::string>{"another program's uninstaller"});
     EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"uninstall.exe.old"), 0);
@@ -463,8 +463,8 @@ TEST_F(InstallRunTest, AnotherProgramsUninstallersAreKept) {
 // earlier version's files aside, neither installed nor put back.
 TEST_F(InstallRunTest, AnUndoStepFailingInAnyWayLeavesTheRestUndone) {
     InstallEarlierVersion();
-    const State before = machine_->Machine;
-    const std::wstring plugin = FakeInstallSystem::Key(Installed(L"bin\\plugins\\a.dll"));
+    const State before = machine_->Now;
+    const std::wstring plugin = FakeMachine::Key(Installed(L"bin\\plugins\\a.dll"));
     engine_.OnStep = [&](std::wstring_view step) {
         if (step != InstallSteps::Registry) return;
         machine_->Failures[plugin] = std::make_exception_ptr(InvalidOperationException(L"Непредвиденный сбой."));
@@ -474,8 +474,8 @@ TEST_F(InstallRunTest, AnUndoStepFailingInAnyWayLeavesTheRestUndone) {
 
     State expected = before;
     expected.Files[plugin] = "plugin";
-    expected.Directories.insert(FakeInstallSystem::Key(Installed(L"bin\\plugins")));
-    EXPECT_EQ(machine_->Machine, expected);
+    expected.Directories.insert(FakeMachine::Key(Installed(L"bin\\plugins")));
+    EXPECT_EQ(machine_->Now, expected);
 }
 
 }  // namespace

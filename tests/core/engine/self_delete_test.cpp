@@ -16,24 +16,21 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/support/windows_path_text.h"
 
 namespace Ravenquill::Core::SelfDelete {
 namespace {
 
 using FileSystem::FileIdentity;
-using Testing::Here;
-using Testing::Windows;
 
 Request Sample() {
     Request request;
     request.ProcessId = 4294967295u;
     request.ProcessCreated = 133'800'000'000'000'000ull;
-    request.Folder = Here(L"C:\\Program Files\\AS10f %OS% x\\App");
+    request.Folder = L"C:\\Program Files\\AS10f %OS% x\\App";
     request.Uninstaller = FileIdentity{0x5A000000u, 0xFFFF'FFFF'FFFF'FFFFull, 133'800'000'000'000'001ull, 1234};
     request.ProductId = L"Raven.Quill !OS! ^&";
     request.PerMachine = true;
-    request.Parents = {Here(L"C:\\Program Files\\AS10f %OS% x"), Here(L"C:\\Program Files")};
+    request.Parents = {L"C:\\Program Files\\AS10f %OS% x", L"C:\\Program Files"};
     return request;
 }
 
@@ -67,8 +64,8 @@ TEST(SelfDeleteRequestTest, TheEnvironmentCarriesTheRequestAsItIs) {
     EXPECT_EQ(variables.at(L"RQ_CLEANUP_FILE"), L"1509949440:18446744073709551615:133800000000000001:1234");
     // A parent with the list's separator names no folder on Windows: it is left out.
     Request odd = Sample();
-    odd.Parents = {Here(L"C:\\A|B"), Here(L"C:\\A")};
-    EXPECT_EQ(Read(Written(odd))->Parents, std::vector<std::wstring>{Here(L"C:\\A")});
+    odd.Parents = {L"C:\\A|B", L"C:\\A"};
+    EXPECT_EQ(Read(Written(odd))->Parents, std::vector<std::wstring>{L"C:\\A"});
 }
 
 TEST(SelfDeleteRequestTest, AMissingOrMalformedVariableIsNoRequest) {
@@ -94,8 +91,8 @@ TEST(SelfDeleteRequestTest, AMissingOrMalformedVariableIsNoRequest) {
         {"another scope", L"RQ_CLEANUP_SCOPE", L"Machine"},
         {"file with three numbers", L"RQ_CLEANUP_FILE", L"1:2:3"},
         {"file volume too large", L"RQ_CLEANUP_FILE", L"4294967296:2:3:4"},
-        {"relative parent", L"RQ_CLEANUP_PARENTS", Here(L"C:\\Program Files") + L"|Vendor"},
-        {"empty parent", L"RQ_CLEANUP_PARENTS", Here(L"C:\\Program Files") + L"|"},
+        {"relative parent", L"RQ_CLEANUP_PARENTS", L"C:\\Program Files|Vendor"},
+        {"empty parent", L"RQ_CLEANUP_PARENTS", L"C:\\Program Files|"},
     };
     for (const Case& c : cases) {
         std::map<std::wstring, std::wstring> variables = Written(Sample());
@@ -154,8 +151,8 @@ public:
 TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
     const FileIdentity ran{7, 100, 5, 9};
     const FileIdentity newer{7, 200, 6, 9};
-    const std::wstring folder = Here(L"C:\\Vendor\\App");
-    const std::wstring vendor = Here(L"C:\\Vendor");
+    const std::wstring folder = L"C:\\Vendor\\App";
+    const std::wstring vendor = L"C:\\Vendor";
     const std::wstring exe = Path::Combine(folder, L"uninstall.exe");
     const std::wstring old = Path::Combine(folder, L"uninstall.exe.old");
     const std::wstring wait = L"wait 42:99 300s";
@@ -212,7 +209,7 @@ TEST(SelfDeleteCleanUpTest, DecisionsInOrder) {
 // Without the uninstaller's identity no file is deleted; the folders still go when empty.
 TEST(SelfDeleteCleanUpTest, WithoutTheFileThatRanOnlyEmptyFoldersGo) {
     RecordingCleanUpSystem machine;
-    const std::wstring folder = Here(L"C:\\App");
+    const std::wstring folder = L"C:\\App";
     machine.Files = {{Path::Combine(folder, L"uninstall.exe"), FileIdentity{}}};
     machine.Folders = {folder};
     Request request;
@@ -279,8 +276,8 @@ public:
     std::wstring Environment;
 
     bool Elevated() override { return Administrator; }
-    std::wstring SystemTemporaryFolder() override { return Here(L"C:\\Windows\\Temp"); }
-    std::wstring UserTemporaryFolder() override { return Here(L"C:\\Users\\u\\AppData\\Local\\Temp\\"); }
+    std::wstring SystemTemporaryFolder() override { return L"C:\\Windows\\Temp"; }
+    std::wstring UserTemporaryFolder() override { return L"C:\\Users\\u\\AppData\\Local\\Temp\\"; }
     std::uint64_t UnguessableNumber() override { return number_++; }
     bool MakeFolder(const std::wstring& path, FolderAccess access) override {
         if (Taken.contains(path)) return false;
@@ -315,11 +312,11 @@ std::wstring CommandFor(const std::wstring& stem) {
 TEST(SelfDeleteStartTest, AnElevatedRemovalsHelperRunsFromAHeldCopyInAFolderOfTheAdministrators) {
     RecordingLauncher launcher;
     StartHelper(Sample(), launcher);
-    const std::wstring folder = Here(L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    const std::wstring folder = L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1";
     EXPECT_EQ(launcher.Steps, (std::vector<std::wstring>{
                                   L"folder " + folder + L" for administrators",
                                   L"held copy " + Path::Combine(folder, L"Ravenquill-cleanup-FFFFFFFF-A1.exe"),
-                                  CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Windows\\Temp"),
+                                  CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in C:\\Windows\\Temp",
                               }));
     // The helper's environment: the request's, never the user's variables of its names.
     const std::vector<std::wstring> entries = Entries(launcher.Environment);
@@ -331,18 +328,18 @@ TEST(SelfDeleteStartTest, AUsersRemovalsHelperRunsFromTheUsersTemporaryFolder) {
     RecordingLauncher launcher;
     launcher.Administrator = false;
     StartHelper(Sample(), launcher);
-    const std::wstring folder = Here(L"C:\\Users\\u\\AppData\\Local\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    const std::wstring folder = L"C:\\Users\\u\\AppData\\Local\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1";
     ASSERT_EQ(launcher.Steps.size(), 3u);
     EXPECT_EQ(launcher.Steps[0], L"folder " + folder + L" as its parent");
     EXPECT_EQ(launcher.Steps[2],
-              CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in " + Here(L"C:\\Users\\u\\AppData\\Local\\Temp"));
+              CommandFor(L"Ravenquill-cleanup-FFFFFFFF-A1") + L" in C:\\Users\\u\\AppData\\Local\\Temp");
 }
 
 // A folder made beforehand under the name (by a user who guessed it) is never used: another name
 // is drawn; with every name taken, nothing is made and the start fails.
 TEST(SelfDeleteStartTest, ANameTakenBeforehandIsNeverUsed) {
     RecordingLauncher launcher;
-    const std::wstring temp = Here(L"C:\\Windows\\Temp");
+    const std::wstring temp = L"C:\\Windows\\Temp";
     launcher.Taken = {Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A1"),
                       Path::Combine(temp, L"Ravenquill-cleanup-FFFFFFFF-A2")};
     StartHelper(Sample(), launcher);
@@ -372,7 +369,7 @@ TEST(SelfDeleteStartTest, ARefusedStartLeavesNothing) {
     RecordingLauncher launcher;
     launcher.RefuseStart = true;
     EXPECT_THROW(StartHelper(Sample(), launcher), IOException);
-    const std::wstring folder = Here(L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1");
+    const std::wstring folder = L"C:\\Windows\\Temp\\Ravenquill-cleanup-FFFFFFFF-A1";
     ASSERT_EQ(launcher.Steps.size(), 4u);
     EXPECT_EQ(launcher.Steps[3],
               L"remove " + Path::Combine(folder, L"Ravenquill-cleanup-FFFFFFFF-A1.exe") + L" and " + folder);

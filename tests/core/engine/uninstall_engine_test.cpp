@@ -18,10 +18,10 @@
 namespace Ravenquill::Core {
 namespace {
 
+using Testing::FakeMachine;
 using Testing::FakeUninstallSystem;
 
-constexpr bool Windows = Path::Separator == L'\\';
-const std::wstring Root = Windows ? L"C:\\RqFake" : L"/rqfake";
+const std::wstring Root = L"C:\\RqFake";
 const std::wstring InstallDir = Path::Combine(Root, L"App");
 const std::wstring Roaming = Path::Combine(Root, L"Roaming");
 const std::wstring Desktop = Path::Combine(Root, L"Desktop");
@@ -45,14 +45,16 @@ std::wstring Under(std::wstring relative) {
 class UninstallEngineTest : public testing::Test {
 protected:
     UninstallEngineTest() {
-        system_->Program = Path::Combine(Path::Combine(Root, L"Elsewhere"), L"uninstaller.exe");
-        system_->Roaming = Roaming;
-        system_->KnownFolders = {{FileSystem::KnownFolder::Desktop, Desktop},
-                                 {FileSystem::KnownFolder::Programs, Programs},
-                                 {FileSystem::KnownFolder::PublicDesktop, PublicDesktop},
-                                 {FileSystem::KnownFolder::CommonPrograms, CommonPrograms}};
+        machine_->Program = Path::Combine(Path::Combine(Root, L"Elsewhere"), L"uninstaller.exe");
+        machine_->KnownFolders = {{FileSystem::KnownFolder::RoamingAppData, Roaming},
+                                  {FileSystem::KnownFolder::Desktop, Desktop},
+                                  {FileSystem::KnownFolder::Programs, Programs},
+                                  {FileSystem::KnownFolder::PublicDesktop, PublicDesktop},
+                                  {FileSystem::KnownFolder::CommonPrograms, CommonPrograms}};
+        for (const std::wstring& folder : {InstallDir, Roaming, Desktop, Programs, PublicDesktop, CommonPrograms})
+            machine_->AddFolder(folder);
         // The product's entry in either scope names this installation's folder.
-        system_->LocationInHive = {{false, InstallDir}, {true, InstallDir}};
+        Register(InstallDir, InstallDir);
         engine_.Log.Subscribe([this](UninstallEngine&, const std::wstring& line) { log_.push_back(line); });
         engine_.Progress.Subscribe([this](UninstallEngine&, const InstallProgress& p) { progress_.push_back(p); });
         record_.ProductName = L"Fake App";
@@ -62,17 +64,27 @@ protected:
     }
 
     bool Called(const std::wstring& call) const {
-        return std::find(system_->Calls.begin(), system_->Calls.end(), call) != system_->Calls.end();
+        return std::find(machine_->Calls.begin(), machine_->Calls.end(), call) != machine_->Calls.end();
+    }
+    // The product's entry in the machine's and the user's hive, each naming its folder, where it has one.
+    void Register(std::optional<std::wstring> machine, std::optional<std::wstring> user) {
+        machine_->Now.Entries.clear();
+        if (machine) machine_->AddEntry(L"RqFakeApp", true, std::move(machine));
+        if (user) machine_->AddEntry(L"RqFakeApp", false, std::move(user));
+    }
+    void PutRecord(const std::wstring& folder, const InstallRecord& record) {
+        machine_->AddFile(InstallRecord::PathFor(folder), InstallRecord::FileBytes(record));
     }
     bool Logged(const std::wstring& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
     std::vector<std::wstring> CallsStartingWith(const std::wstring& verb) const {
         std::vector<std::wstring> out;
-        for (const auto& c : system_->Calls)
+        for (const auto& c : machine_->Calls)
             if (c.starts_with(verb + L" ")) out.push_back(c.substr(verb.size() + 1));
         return out;
     }
 
-    std::shared_ptr<FakeUninstallSystem> system_ = std::make_shared<FakeUninstallSystem>();
+    std::shared_ptr<FakeMachine> machine_ = std::make_shared<FakeMachine>();
+    std::shared_ptr<FakeUninstallSystem> system_ = std::make_shared<FakeUninstallSystem>(machine_);
     UninstallEngine engine_{Running(L"Fake App"), system_};
     InstallRecord record_;
     std::vector<std::wstring> log_;
@@ -87,7 +99,8 @@ TEST_F(UninstallEngineTest, RemovesEverythingTheRecordListsInOrder) {
     record_.Files = {L"app.exe", L"bin\\core.dll"};
     record_.Directories = {L"bin"};
     record_.PathEntryAdded = true;
-    system_->ExistingDirectories = {Under(L".ravenquill"), Path::Combine(Roaming, L"Fake App")};
+    machine_->AddFolder(Under(L".ravenquill"));
+    machine_->AddFolder(Path::Combine(Roaming, L"Fake App"));
 
     engine_.Uninstall(record_, false);
 
@@ -102,7 +115,7 @@ TEST_F(UninstallEngineTest, RemovesEverythingTheRecordListsInOrder) {
         L"delete-tree " + Under(L".ravenquill"),
         L"delete-tree " + Path::Combine(Roaming, L"Fake App"),
     };
-    EXPECT_EQ(system_->Calls, expected);
+    EXPECT_EQ(machine_->Calls, expected);
     EXPECT_EQ(log_, (std::vector<std::wstring>{L"Удаление «Fake App» 2.5", L"Каталог удалён из PATH",
                                                L"Удаление завершено"}));
 }
@@ -115,7 +128,7 @@ TEST_F(UninstallEngineTest, TheEarlierUninstallerGoesOnlyWhenTheRecordListsIt) {
         {{L"app.exe"}, {Under(L"app.exe")}},
     };
     for (const auto& [files, deleted] : cases) {
-        system_->Calls.clear();
+        machine_->Calls.clear();
         record_.Files = files;
         engine_.Uninstall(record_, true);
         EXPECT_EQ(CallsStartingWith(L"delete-file"), deleted);
@@ -168,8 +181,8 @@ TEST_F(UninstallEngineTest, ProgressReportsEverySixteenthAndTheLastFile) {
 
 TEST_F(UninstallEngineTest, InputOutputAndAccessDeniedFailuresAreSkippedWithALine) {
     record_.Files = {L"busy.dll", L"denied.dll", L"next.dll"};
-    system_->Failures[Under(L"busy.dll")] = std::make_exception_ptr(SharingViolationException(L"Файл занят.", 32));
-    system_->Failures[Under(L"denied.dll")] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
+    machine_->Failures[Under(L"busy.dll")] = std::make_exception_ptr(SharingViolationException(L"Файл занят.", 32));
+    machine_->Failures[Under(L"denied.dll")] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
 
     engine_.Uninstall(record_, true);
 
@@ -184,8 +197,8 @@ TEST_F(UninstallEngineTest, AMissingFolderSilencesAFileButSkipsAShortcut) {
     record_.Shortcuts = {link};
     record_.Files = {L"gone\\x.dll"};
     const auto missingFolder = std::make_exception_ptr(DirectoryNotFoundException(L"Нет папки.", 3));
-    system_->Failures[link] = missingFolder;
-    system_->Failures[Under(L"gone\\x.dll")] = missingFolder;
+    machine_->Failures[link] = missingFolder;
+    machine_->Failures[Under(L"gone\\x.dll")] = missingFolder;
 
     engine_.Uninstall(record_, true);
 
@@ -196,7 +209,7 @@ TEST_F(UninstallEngineTest, AMissingFolderSilencesAFileButSkipsAShortcut) {
 
 TEST_F(UninstallEngineTest, OtherFailuresEndTheRun) {
     record_.Files = {L"odd.dll", L"next.dll"};
-    system_->Failures[Under(L"odd.dll")] = std::make_exception_ptr(InvalidOperationException(L"Странно."));
+    machine_->Failures[Under(L"odd.dll")] = std::make_exception_ptr(InvalidOperationException(L"Странно."));
     EXPECT_THROW(engine_.Uninstall(record_, true), InvalidOperationException);
     EXPECT_FALSE(Called(L"delete-file " + Under(L"next.dll")));
     EXPECT_FALSE(Logged(L"Удаление завершено"));
@@ -205,18 +218,18 @@ TEST_F(UninstallEngineTest, OtherFailuresEndTheRun) {
 TEST_F(UninstallEngineTest, PathStepIsSkippedOnInputOutputAndEndsTheRunOnASecurityError) {
     record_.PathEntryAdded = true;
     record_.PerMachine = true;
-    system_->Failures[InstallDir] = std::make_exception_ptr(IOException(L"Сбой записи."));
+    machine_->Failures[InstallDir] = std::make_exception_ptr(IOException(L"Сбой записи."));
     engine_.Uninstall(record_, true);
     EXPECT_TRUE(Logged(L"Пропущено (запись в PATH): Сбой записи."));
     EXPECT_FALSE(Logged(L"Каталог удалён из PATH"));
     EXPECT_TRUE(Called(L"delete-machine-entry RqFakeApp"));
 
-    system_->Calls.clear();
-    system_->Failures[InstallDir] = std::make_exception_ptr(SecurityException(L"Нет доступа к реестру."));
+    machine_->Calls.clear();
+    machine_->Failures[InstallDir] = std::make_exception_ptr(SecurityException(L"Нет доступа к реестру."));
     EXPECT_THROW(engine_.Uninstall(record_, true), SecurityException);
     EXPECT_FALSE(Called(L"delete-machine-entry RqFakeApp"));
 
-    system_->Calls.clear();
+    machine_->Calls.clear();
     record_.PathEntryAdded = false;
     engine_.Uninstall(record_, true);
     EXPECT_TRUE(CallsStartingWith(L"remove-machine-path").empty());
@@ -264,10 +277,8 @@ TEST_F(UninstallEngineTest, TheScopeRemovedIsTheHiveWhoseEntryNamesTheFolder) {
         SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << ", machine "
                                         << (c.machineEntry ? Text::ToUtf8(*c.machineEntry) : "-") << ", user "
                                         << (c.userEntry ? Text::ToUtf8(*c.userEntry) : "-"));
-        system_->Calls.clear();
-        system_->LocationInHive.clear();
-        if (c.machineEntry) system_->LocationInHive[true] = *c.machineEntry;
-        if (c.userEntry) system_->LocationInHive[false] = *c.userEntry;
+        machine_->Calls.clear();
+        Register(c.machineEntry, c.userEntry);
         record_.PerMachine = c.recorded;
         record_.PathEntryAdded = true;
         log_.clear();
@@ -302,10 +313,11 @@ TEST_F(UninstallEngineTest, AnEditedRecordReachesNothingOutsideTheInstallation) 
     };
     record_.StartMenuDirectory = Path::Combine(Root, L"Documents", L"Empty");
     record_.ProductName = L"Microsoft";
-    system_->ExistingDirectories = {Path::Combine(Roaming, L"Microsoft"), Path::Combine(Roaming, L"Fake App")};
+    machine_->AddFolder(Path::Combine(Roaming, L"Microsoft"));
+    machine_->AddFolder(Path::Combine(Roaming, L"Fake App"));
     // Another program's entry under the same id, with no install location.
-    system_->LocationInHive.clear();
-    system_->EntriesWithoutLocation = {false};
+    Register(std::nullopt, std::nullopt);
+    machine_->AddEntry(L"RqFakeApp", false, std::nullopt);
 
     engine_.Uninstall(record_, false);
 
@@ -337,7 +349,7 @@ TEST_F(UninstallEngineTest, AnEditedRecordReachesNothingOutsideTheInstallation) 
     record_.Shortcuts.clear();
     for (const auto& c : menus) {
         SCOPED_TRACE(Text::ToUtf8(c.folder));
-        system_->Calls.clear();
+        machine_->Calls.clear();
         record_.PerMachine = c.perMachine;
         record_.StartMenuDirectory = c.folder;
         engine_.Uninstall(record_, true);
@@ -346,8 +358,7 @@ TEST_F(UninstallEngineTest, AnEditedRecordReachesNothingOutsideTheInstallation) 
 }
 
 TEST_F(UninstallEngineTest, AnInstallDirectoryThatIsNotAFullPathFailsBeforeAnythingIsRemoved) {
-    std::vector<std::wstring> dirs = {L"", L"   ", L"App", L"..\\App", L".\\App"};
-    if (Windows) dirs.insert(dirs.end(), {L"C:App", L"\\App", L"C:"});
+    const std::wstring dirs[] = {L"", L"   ", L"App", L"..\\App", L".\\App", L"C:App", L"\\App", L"C:", L"/App"};
     record_.Files = {L"app.exe"};
     record_.Shortcuts = {Path::Combine(Root, L"x.lnk")};
     record_.PathEntryAdded = true;
@@ -355,7 +366,7 @@ TEST_F(UninstallEngineTest, AnInstallDirectoryThatIsNotAFullPathFailsBeforeAnyth
         SCOPED_TRACE(Text::ToUtf8(dir));
         record_.InstallDir = dir;
         EXPECT_THROW(engine_.Uninstall(record_, false), InvalidDataException);
-        EXPECT_TRUE(system_->Calls.empty());
+        EXPECT_TRUE(machine_->Calls.empty());
     }
 }
 
@@ -380,9 +391,10 @@ TEST_F(UninstallEngineTest, RecordedPathsOutsideTheInstallDirectoryAreSkipped) {
 }
 
 TEST_F(UninstallEngineTest, NothingIsRemovedThroughALinkedFolder) {
-    system_->LinkedDirectories = {Under(L"data"), Path::Combine(Roaming, L"Fake App")};
-    system_->ExistingDirectories = {Path::Combine(Roaming, L"Fake App"), Under(L".ravenquill")};
-    system_->LinkedDirectories.insert(Under(L".ravenquill"));
+    machine_->Links = {Under(L"data"), Path::Combine(Roaming, L"Fake App")};
+    machine_->AddFolder(Path::Combine(Roaming, L"Fake App"));
+    machine_->AddFolder(Under(L".ravenquill"));
+    machine_->Links.insert(Under(L".ravenquill"));
     record_.Files = {L"data\\victim.txt", L"data\\deep\\victim.txt", L"app.exe"};
     record_.Directories = {L"data\\deep", L"data"};
 
@@ -404,7 +416,7 @@ TEST_F(UninstallEngineTest, NothingIsRemovedThroughALinkedFolder) {
 TEST_F(UninstallEngineTest, AFolderSwappedForALinkDuringTheRunIsRefusedAtTheNextRemoval) {
     record_.Files = {L"data\\one.txt", L"data\\two.txt", L"data\\deep\\three.txt"};
     record_.Directories = {L"data\\deep", L"data"};
-    system_->Before[Under(L"data\\one.txt")] = [&] { system_->LinkedDirectories.insert(Under(L"data")); };
+    machine_->Before[Under(L"data\\one.txt")] = [&] { machine_->Links.insert(Under(L"data")); };
 
     engine_.Uninstall(record_, true);
 
@@ -423,17 +435,18 @@ TEST_F(UninstallEngineTest, TheInstallationFolderIsHeldForTheWholeRun) {
     record_.Files = {L"app.exe"};
     record_.Shortcuts = {Path::Combine(Desktop, L"Fake App.lnk")};
     engine_.Uninstall(record_, true);
-    ASSERT_FALSE(system_->HoldLog.empty());
-    EXPECT_EQ(system_->HoldLog.front(), L"hold " + InstallDir);
-    EXPECT_EQ(system_->HoldLog.back(), L"release " + InstallDir);
-    EXPECT_NE(std::find(system_->HoldLog.begin(), system_->HoldLog.end(), L"hold " + Desktop), system_->HoldLog.end());
-    EXPECT_TRUE(system_->Held.empty());
+    ASSERT_FALSE(machine_->HoldLog.empty());
+    EXPECT_EQ(machine_->HoldLog.front(), L"hold " + InstallDir);
+    EXPECT_EQ(machine_->HoldLog.back(), L"release " + InstallDir);
+    EXPECT_NE(std::find(machine_->HoldLog.begin(), machine_->HoldLog.end(), L"hold " + Desktop),
+              machine_->HoldLog.end());
+    EXPECT_TRUE(machine_->Held.empty());
 
     // A folder that is itself a link is no installation to remove anything from.
-    system_->Calls.clear();
-    system_->LinkedDirectories.insert(InstallDir);
+    machine_->Calls.clear();
+    machine_->Links.insert(InstallDir);
     EXPECT_THROW(engine_.Uninstall(record_, true), IOException);
-    EXPECT_TRUE(system_->Calls.empty());
+    EXPECT_TRUE(machine_->Calls.empty());
 }
 
 TEST_F(UninstallEngineTest, OnlyFullShortcutPathsEndingInLnkAreDeleted) {
@@ -463,10 +476,10 @@ TEST_F(UninstallEngineTest, UserDataFolderIsRemovedOnlyForAPlainFolderName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.name));
-        system_->Calls.clear();
+        machine_->Calls.clear();
         log_.clear();
         record_.ProductName = c.name;
-        system_->ExistingDirectories = {Path::Combine(Roaming, c.name), Roaming};
+        machine_->AddFolder(Path::Combine(Roaming, c.name));
         UninstallEngine engine(Running(c.name), system_);
         engine.Log.Subscribe([this](UninstallEngine&, const std::wstring& line) { log_.push_back(line); });
         engine.Uninstall(record_, false);
@@ -482,13 +495,13 @@ TEST_F(UninstallEngineTest, UserDataFolderIsRemovedOnlyForAPlainFolderName) {
 }
 
 TEST_F(UninstallEngineTest, KeepingUserDataLeavesTheRoamingFolderAlone) {
-    system_->ExistingDirectories = {Path::Combine(Roaming, L"Fake App")};
+    machine_->AddFolder(Path::Combine(Roaming, L"Fake App"));
     engine_.Uninstall(record_, true);
     EXPECT_TRUE(CallsStartingWith(L"delete-tree").empty());
 }
 
 TEST_F(UninstallEngineTest, TheRunningExecutableStaysSilentlyAndStillCounts) {
-    system_->Program = Under(L"uninstall.exe");
+    machine_->Program = Under(L"uninstall.exe");
     for (int i = 1; i <= 15; ++i) record_.Files.push_back(L"f" + std::to_wstring(i));
     record_.Files.push_back(L"UNINSTALL.EXE");
 
@@ -502,28 +515,28 @@ TEST_F(UninstallEngineTest, TheRunningExecutableStaysSilentlyAndStillCounts) {
 
 TEST_F(UninstallEngineTest, PerMachineEntryOrRecordLeftForLackOfRightsFailsTheRun) {
     record_.PerMachine = true;
-    system_->ExistingDirectories = {Under(L".ravenquill")};
+    machine_->AddFolder(Under(L".ravenquill"));
 
     // The registry layer keeps quiet about an entry it may not open for writing.
-    system_->EntryRemains = true;
+    machine_->UnwritableEntries = {true, false};
     EXPECT_THROW(engine_.Uninstall(record_, false), UnauthorizedAccessException);
     EXPECT_TRUE(CallsStartingWith(L"delete-tree").empty()) << "the record stays for a later try with rights";
 
-    system_->Calls.clear();
-    system_->EntryRemains = false;
-    system_->Failures[L"RqFakeApp"] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
+    machine_->Calls.clear();
+    machine_->UnwritableEntries.clear();
+    machine_->Failures[L"RqFakeApp"] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
     EXPECT_THROW(engine_.Uninstall(record_, false), UnauthorizedAccessException);
 
-    system_->Calls.clear();
-    system_->Failures.clear();
-    system_->Failures[Under(L".ravenquill")] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
+    machine_->Calls.clear();
+    machine_->Failures.clear();
+    machine_->Failures[Under(L".ravenquill")] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
     EXPECT_THROW(engine_.Uninstall(record_, false), UnauthorizedAccessException);
 
     // Per user, the same refusals stay skipped steps.
     log_.clear();
     record_.PerMachine = false;
-    system_->EntryRemains = true;
-    system_->Failures[L"RqFakeApp"] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
+    machine_->UnwritableEntries = {true, false};
+    machine_->Failures[L"RqFakeApp"] = std::make_exception_ptr(UnauthorizedAccessException(L"Отказано."));
     EXPECT_NO_THROW(engine_.Uninstall(record_, false));
     EXPECT_TRUE(Logged(L"Пропущено (ключ реестра): Отказано."));
     EXPECT_TRUE(Logged(L"Пропущено (служебные данные): Отказано."));
@@ -551,22 +564,22 @@ TEST_F(UninstallEngineTest, CancellationIsTestedBeforeEachShortcutAndFileAndDuri
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.cancelAt));
-        system_->Calls.clear();
-        system_->Waits.clear();
+        machine_->Calls.clear();
+        machine_->Waits.clear();
         progress_.clear();
         CancellationTokenSource source;
-        system_->Before = {{c.cancelAt, [&] { source.request_stop(); }}};
+        machine_->Before = {{c.cancelAt, [&] { source.request_stop(); }}};
         EXPECT_THROW(engine_.Uninstall(record_, true, source.get_token()), OperationCanceledException);
-        EXPECT_EQ(system_->Calls.back(), c.lastCall);
+        EXPECT_EQ(machine_->Calls.back(), c.lastCall);
         EXPECT_NE(progress_.back().Status(), L"Готово");
     }
 }
 
 TEST_F(UninstallEngineTest, AQuickRunWaitsForTheRestOfTheMinimumDuration) {
     engine_.Uninstall(record_, true);
-    ASSERT_EQ(system_->Waits.size(), 1u);
-    EXPECT_LE(system_->Waits[0], std::chrono::milliseconds(1200));
-    EXPECT_GT(system_->Waits[0], std::chrono::milliseconds(1000));
+    ASSERT_EQ(machine_->Waits.size(), 1u);
+    EXPECT_LE(machine_->Waits[0], std::chrono::milliseconds(1200));
+    EXPECT_GT(machine_->Waits[0], std::chrono::milliseconds(1000));
 }
 
 TEST_F(UninstallEngineTest, AsyncRunEndsWithTheRunsFailure) {
@@ -575,7 +588,7 @@ TEST_F(UninstallEngineTest, AsyncRunEndsWithTheRunsFailure) {
     record_.Files = {L"one"};
     auto future = engine_.UninstallAsync(record_, true, source.get_token());
     EXPECT_THROW(future.get(), OperationCanceledException);
-    EXPECT_TRUE(system_->Calls.empty());
+    EXPECT_TRUE(machine_->Calls.empty());
     EXPECT_NO_THROW(engine_.UninstallAsync(record_, true).get());
 }
 
@@ -584,7 +597,7 @@ TEST_F(UninstallEngineTest, AsyncRunEndsWithTheRunsFailure) {
 TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolderItWasFoundIn) {
     const std::wstring found = Path::Combine(Root, L"Copy");
     const std::wstring alias = Path::Combine(Root, L"Alias of Copy");
-    system_->SameDirectories = {{alias, found}};
+    machine_->OtherSpellings[alias] = found;
     InstallManifest manifest;
     manifest.ProductId = record_.ProductId;
     const struct {
@@ -600,7 +613,7 @@ TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolde
     for (const auto& c : cases) {
         SCOPED_TRACE(Text::ToUtf8(c.recorded));
         record_.InstallDir = c.recorded;
-        system_->Records[found] = record_;
+        PutRecord(found, record_);
         const std::optional<FoundInstallation> installation =
             UninstallEngine::FindInstallation(manifest, found, *system_);
         ASSERT_TRUE(installation.has_value());
@@ -610,7 +623,7 @@ TEST_F(UninstallEngineTest, AFoundRecordNamingAnotherFolderIsTheRecordOfTheFolde
 
     record_.InstallDir = InstallDir;
     record_.Files = {L"app.exe"};
-    system_->Records[found] = record_;
+    PutRecord(found, record_);
     const auto installation = UninstallEngine::FindInstallation(manifest, found, *system_);
     ASSERT_TRUE(installation.has_value());
     engine_.Uninstall(installation->Record, true);
@@ -626,8 +639,8 @@ TEST_F(UninstallEngineTest, FindInstallationLooksInTheGivenTheProgramsAndTheRegi
     const std::wstring registered = Path::Combine(Root, L"Registered");
     InstallManifest manifest;
     manifest.ProductId = record_.ProductId;
-    system_->Program = Path::Combine(own, L"uninstall.exe");
-    system_->RegisteredLocation = registered;
+    machine_->Program = Path::Combine(own, L"uninstall.exe");
+    Register(registered, registered);
     const struct {
         const char* name;
         std::vector<std::wstring> holding;
@@ -641,10 +654,10 @@ TEST_F(UninstallEngineTest, FindInstallationLooksInTheGivenTheProgramsAndTheRegi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        system_->Records.clear();
+        for (const std::wstring& folder : {given, own, registered}) machine_->Remove(InstallRecord::PathFor(folder));
         for (const std::wstring& folder : c.holding) {
             record_.InstallDir = folder;
-            system_->Records[folder] = record_;
+            PutRecord(folder, record_);
         }
         const std::optional<FoundInstallation> found =
             UninstallEngine::FindInstallation(manifest, c.explicitDir, *system_);
@@ -660,7 +673,7 @@ TEST_F(UninstallEngineTest, FindInstallationLooksInTheGivenTheProgramsAndTheRegi
     };
     for (const auto& [failure, name] : failures) {
         SCOPED_TRACE(name);
-        system_->RecordFailures[own] = failure;
+        machine_->ReadFailures[FakeMachine::Key(InstallRecord::PathFor(own))] = failure;
         try {
             UninstallEngine::FindInstallation(manifest, std::nullopt, *system_);
             ADD_FAILURE() << "a record that cannot be read was taken for none";
@@ -698,11 +711,9 @@ TEST_F(UninstallEngineTest, TheInstallationFoundHasTheScopeWhoseEntryNamesItsFol
         SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << ", machine "
                                         << (c.machineEntry ? Text::ToUtf8(*c.machineEntry) : "-") << ", user "
                                         << (c.userEntry ? Text::ToUtf8(*c.userEntry) : "-"));
-        system_->LocationInHive.clear();
-        if (c.machineEntry) system_->LocationInHive[true] = *c.machineEntry;
-        if (c.userEntry) system_->LocationInHive[false] = *c.userEntry;
+        Register(c.machineEntry, c.userEntry);
         record_.PerMachine = c.recorded;
-        system_->Records = {{InstallDir, record_}};
+        PutRecord(InstallDir, record_);
         const std::optional<FoundInstallation> found =
             UninstallEngine::FindInstallation(manifest, InstallDir, *system_);
         ASSERT_TRUE(found.has_value());
@@ -717,7 +728,7 @@ TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
     InstallRecord theirs = record_;
     theirs.ProductId = L"SomeoneElse";
     theirs.InstallDir = other;
-    system_->Records[other] = theirs;
+    PutRecord(other, theirs);
     InstallManifest manifest;
     manifest.ProductId = L"rqfakeapp";  // ids compare ignoring case
 
@@ -725,8 +736,8 @@ TEST_F(UninstallEngineTest, ARecordOfAnotherProductIsNoInstallationOfThisOne) {
 
     // The search goes on to the next candidate: the registered location holds this product's record.
     record_.InstallDir = own;
-    system_->Records[own] = record_;
-    system_->RegisteredLocation = own;
+    PutRecord(own, record_);
+    Register(own, own);
     const std::optional<FoundInstallation> found = UninstallEngine::FindInstallation(manifest, other, *system_);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->InstallDir, own);

@@ -5,30 +5,9 @@
 #include "core/common/errors.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
-#include "core/engine/support/windows_path_text.h"
 
 namespace Ravenquill::Core {
 namespace {
-
-using Testing::Here;
-using Testing::Windows;
-
-TEST(UninstallRulesTest, FullyQualifiedPathsDependOnNoCurrentDirectoryOrDrive) {
-    struct Case {
-        const wchar_t* path;
-        bool windows;
-        bool native;
-    };
-    const Case cases[] = {
-        {L"C:\\Apps\\X", true, false}, {L"c:/Apps", true, false}, {L"\\\\server\\share\\X", true, false},
-        {L"C:", false, false},         {L"C:Apps", false, false}, {L"\\Apps", false, false},
-        {L"Apps\\X", false, false},    {L"..\\X", false, false},  {L"", false, false},
-        {L"/opt/x", false, true},      {L"1:\\x", false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(UninstallRules::IsFullyQualified(c.path), Windows ? c.windows : c.native) << Text::ToUtf8(c.path);
-    }
-}
 
 // The one form in which the uninstaller compares a folder: full, its steps resolved, without the
 // separators it ends with, a root keeping its own.
@@ -37,25 +16,24 @@ TEST(UninstallRulesTest, AFullFolderIsMadeFullWithoutItsEndingSeparators) {
         std::wstring path;
         std::wstring full;
     } cases[] = {
-        {Here(L"C:\\Apps\\X\\"), Here(L"C:\\Apps\\X")},
-        {Here(L"C:\\Apps\\.\\Y\\..\\X\\\\"), Here(L"C:\\Apps\\X")},
-        {Here(L"C:\\"), Here(L"C:\\")},
+        {L"C:\\Apps\\X\\", L"C:\\Apps\\X"},
+        {L"C:\\Apps\\.\\Y\\..\\X\\\\", L"C:\\Apps\\X"},
+        {L"c:/Apps/X/", L"c:\\Apps\\X"},
+        {L"C:\\", L"C:\\"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UninstallRules::FullFolder(c.path), c.full) << Text::ToUtf8(c.path);
         EXPECT_EQ(UninstallRules::FullFolderOrNone(c.path), c.full) << Text::ToUtf8(c.path);
     }
-    // A text without a full form (Windows refuses an empty one and a NUL in it) names no folder.
-    if (Windows) {
-        for (const std::wstring& path : {std::wstring(), std::wstring(L"C:\\Apps\0X", 9)}) {
-            EXPECT_THROW(UninstallRules::FullFolder(path), ArgumentException);
-            EXPECT_EQ(UninstallRules::FullFolderOrNone(path), std::nullopt);
-        }
+    // A text without a full form (an empty one, a NUL in it) names no folder.
+    for (const std::wstring& path : {std::wstring(), std::wstring(L"C:\\Apps\0X", 9)}) {
+        EXPECT_THROW(UninstallRules::FullFolder(path), ArgumentException);
+        EXPECT_EQ(UninstallRules::FullFolderOrNone(path), std::nullopt);
     }
 }
 
 TEST(UninstallRulesTest, ShortcutPathsAreFullAndEndInLnk) {
-    const std::wstring root = Windows ? L"C:\\Links\\" : L"/links/";
+    const std::wstring root = L"C:\\Links\\";
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.lnk"));
     EXPECT_TRUE(UninstallRules::IsShortcutPath(root + L"App.LnK"));
     EXPECT_FALSE(UninstallRules::IsShortcutPath(root + L"App.exe"));
@@ -85,7 +63,7 @@ TEST(UninstallRulesTest, CandidatesKeepOrderAndDropLaterDuplicatesIgnoringCase) 
 // A record is a file anyone may edit: only folders that contain the install directory are ever
 // removed after it, innermost first.
 TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAfterIt) {
-    const std::wstring installDir = Here(L"C:\\Apps\\Vendor\\App");
+    const std::wstring installDir = L"C:\\Apps\\Vendor\\App";
     struct Case {
         std::vector<std::wstring> recorded;
         std::vector<std::wstring> expected;
@@ -100,12 +78,8 @@ TEST(UninstallRulesTest, OnlyRecordedFoldersAboveTheInstallDirectoryAreRemovedAf
         {{}, {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::wstring> recorded;
-        for (const std::wstring& folder : c.recorded) recorded.push_back(Here(folder));
-        std::vector<std::wstring> expected;
-        for (const std::wstring& folder : c.expected) expected.push_back(Here(folder));
-        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, recorded), expected)
-            << (recorded.empty() ? std::string() : Text::ToUtf8(recorded[0]));
+        EXPECT_EQ(UninstallRules::ParentsToRemove(installDir, c.recorded), c.expected)
+            << (c.recorded.empty() ? std::string() : Text::ToUtf8(c.recorded[0]));
     }
 }
 

@@ -24,7 +24,7 @@ class ThroughHandles final : public UninstallSystem {
 public:
     FakeFileObjects Files;
 
-    std::wstring ExecutablePath() override { return L"/elsewhere/uninstall.exe"; }
+    std::wstring ExecutablePath() override { return L"C:\\elsewhere\\uninstall.exe"; }
     bool DirectoryExists(const std::wstring& path) override { return Files.Find(path) != nullptr; }
     std::unique_ptr<FolderHold> HoldFolder(const std::wstring& folder, FileSystem::Protection madeInside) override {
         return folders_.HoldFolder(folder, madeInside);
@@ -49,20 +49,20 @@ private:
 TEST(UninstallThroughHandlesTest, FoldersSwappedForLinksDuringTheRunLeadTheRemovalNowhere) {
     auto machine = std::make_shared<ThroughHandles>();
     FakeFileObjects& files = machine->Files;
-    for (const std::wstring root : {L"/inst", L"/victim"}) {
-        files.AddFile(root + L"/app.exe", "app");
-        files.AddFile(root + L"/data/a.txt", "a");
-        files.AddFile(root + L"/data/b.txt", "b");
-        files.AddFile(root + L"/data/deep/c.txt", "c");
-        files.AddFile(root + L"/.ravenquill/record.json", "{}");
+    for (const std::wstring root : {L"C:\\inst", L"C:\\victim"}) {
+        files.AddFile(root + L"\\app.exe", "app");
+        files.AddFile(root + L"\\data\\a.txt", "a");
+        files.AddFile(root + L"\\data\\b.txt", "b");
+        files.AddFile(root + L"\\data\\deep\\c.txt", "c");
+        files.AddFile(root + L"\\.ravenquill\\record.json", "{}");
     }
-    const auto victim = files.Snapshot(L"/victim");
+    const auto victim = files.Snapshot(L"C:\\victim");
     // Once the first file of the folder is gone, the user swaps the folder for a link to the victim's,
     // and the record folder too.
     files.OnMoment = [&](const std::wstring& path, FakeFileObjects::Moment moment) {
-        if (moment != FakeFileObjects::Moment::AfterCheck || path != L"/inst/data/a.txt") return;
-        EXPECT_TRUE(files.SwapForLink(L"/inst/data", L"/victim/data"));
-        EXPECT_TRUE(files.SwapForLink(L"/inst/.ravenquill", L"/victim/.ravenquill"));
+        if (moment != FakeFileObjects::Moment::AfterCheck || path != L"C:\\inst\\data\\a.txt") return;
+        EXPECT_TRUE(files.SwapForLink(L"C:\\inst\\data", L"C:\\victim\\data"));
+        EXPECT_TRUE(files.SwapForLink(L"C:\\inst\\.ravenquill", L"C:\\victim\\.ravenquill"));
     };
     InstallManifest running;
     running.ProductName = L"App";
@@ -73,17 +73,17 @@ TEST(UninstallThroughHandlesTest, FoldersSwappedForLinksDuringTheRunLeadTheRemov
     InstallRecord record;
     record.ProductName = L"App";
     record.ProductId = L"RqApp";
-    record.InstallDir = L"/inst";
+    record.InstallDir = L"C:\\inst";
     record.Files = {L"data/a.txt", L"data/b.txt", L"data/deep/c.txt", L"app.exe"};
     record.Directories = {L"data/deep", L"data"};
 
     engine.Uninstall(record, true);
 
-    EXPECT_EQ(files.Snapshot(L"/victim"), victim);
-    EXPECT_EQ(files.Find(L"/inst/app.exe"), nullptr);
+    EXPECT_EQ(files.Snapshot(L"C:\\victim"), victim);
+    EXPECT_EQ(files.Find(L"C:\\inst\\app.exe"), nullptr);
     // The file checked before the swap went; it was the installation's own.
-    EXPECT_EQ(files.Find(L"/inst/data.moved/a.txt"), nullptr);
-    EXPECT_EQ(files.Content(L"/inst/data.moved/b.txt"), "b");
+    EXPECT_EQ(files.Find(L"C:\\inst\\data.moved\\a.txt"), nullptr);
+    EXPECT_EQ(files.Content(L"C:\\inst\\data.moved\\b.txt"), "b");
     const auto skipped = std::count_if(log.begin(), log.end(), [](const std::wstring& line) {
         return line.find(FileSystem::ThroughLinkMessage) != std::wstring::npos;
     });

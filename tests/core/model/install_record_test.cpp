@@ -51,9 +51,7 @@ void ExpectSameRecord(const InstallRecord& a, const InstallRecord& b) {
 }
 
 TEST(InstallRecord, PathForJoinsRecordFolderAndFile) {
-    const std::wstring expected =
-        std::wstring(L"C:\\Apps\\X") + Path::Separator + L".ravenquill" + Path::Separator + L"record.json";
-    EXPECT_EQ(InstallRecord::PathFor(L"C:\\Apps\\X"), expected);
+    EXPECT_EQ(InstallRecord::PathFor(L"C:\\Apps\\X"), L"C:\\Apps\\X\\.ravenquill\\record.json");
 }
 
 TEST(InstallRecord, WrittenBytesAreExact) {

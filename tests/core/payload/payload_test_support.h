@@ -84,7 +84,9 @@ struct ZipItem {
 
 // An archive written by the zip layer itself, so that each entry's "made by" system can be chosen.
 inline std::vector<std::byte> MakeZip(const TempFolder& folder, const std::vector<ZipItem>& items) {
-    const std::string path = Utf8(folder.Path("made.zip"));
+    // The zip layer takes the system's own path, in UTF-8.
+    const std::u8string system = folder.Get("made.zip").u8string();
+    const std::string path(system.begin(), system.end());
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     EXPECT_NE(archive, nullptr);

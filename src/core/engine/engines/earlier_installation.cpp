@@ -1,18 +1,17 @@
 #include "earlier_installation.h"
 
 #include "core/common/errors.h"
-#include "core/common/file_system.h"
 #include "core/common/path.h"
 #include "core/common/text.h"
 
 namespace Ravenquill::Core {
 namespace {
 
-bool DriveExists(const std::wstring& folder) {
+bool DriveExists(const std::wstring& folder, InstallSystem& system) {
     try {
         const std::wstring full = Path::GetFullPath(folder);
         const std::wstring root(Path::GetPathRoot(full));
-        return !root.empty() && FileSystem::DirectoryExists(root);
+        return !root.empty() && system.DirectoryExists(root);
     } catch (const Exception&) {
         // A location the platform cannot make a full path of names no drive at all.
         return false;
@@ -28,17 +27,26 @@ bool RecordBelongsToEntry(const InstallRecord& record, const UninstallRegistry::
 }
 
 std::optional<EarlierInstallation> EarlierInstallationOf(const UninstallRegistry::InstalledEntry& entry,
-                                                         std::wstring_view productId) {
-    if (!DriveExists(entry.InstallLocation)) return std::nullopt;
+                                                         std::wstring_view productId, InstallSystem& system) {
+    if (!DriveExists(entry.InstallLocation, system)) return std::nullopt;
     EarlierInstallation installation{entry.InstallLocation, entry.PerMachine, std::nullopt};
     try {
-        std::optional<InstallRecord> record = InstallRecord::Load(entry.InstallLocation);
+        std::optional<InstallRecord> record = system.LoadRecord(entry.InstallLocation);
         if (record && RecordBelongsToEntry(*record, entry, productId)) installation.Record = std::move(record);
     } catch (const Exception&) {
         // A record that cannot be read (access denied, a path the platform refuses) tells nothing
         // of the earlier choices: the manifest's defaults stand in for them.
     }
     return installation;
+}
+
+EarlierInstallations FindEarlierInstallations(const std::wstring& productId, InstallSystem& system) {
+    EarlierInstallations found;
+    for (const bool perMachine : {true, false})
+        if (std::optional<std::wstring> location = system.InstalledLocationIn(productId, perMachine))
+            found.In(perMachine) = EarlierInstallationOf(
+                UninstallRegistry::InstalledEntry{std::move(*location), {}, perMachine}, productId, system);
+    return found;
 }
 
 }  // namespace Ravenquill::Core

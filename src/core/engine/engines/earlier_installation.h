@@ -3,13 +3,15 @@
 // the system's list of installed programs, with the record in its folder where that record
 // describes the same installation. The hive decides the scope, never the record: the record lies
 // in the installation's folder, which its user may write, and a per-user installation must never
-// become a machine-wide one (its entry, PATH entry and uninstaller) through an edited file.
+// become a machine-wide one (its entry, PATH entry and uninstaller) through an edited file. Both
+// the entries and the record are asked of the install engine's machine (InstallSystem).
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/engine/platform/uninstall_registry.h"
 #include "core/model/install_record.h"
+#include "install_system.h"
 
 namespace Ravenquill::Core {
 
@@ -40,6 +42,10 @@ bool RecordBelongsToEntry(const InstallRecord& record, const UninstallRegistry::
 // the entry's folder lies on a drive that no longer exists (a removed disk, an unmapped share):
 // nothing can be updated there, and the scope's default folder is taken instead.
 std::optional<EarlierInstallation> EarlierInstallationOf(const UninstallRegistry::InstalledEntry& entry,
-                                                         std::wstring_view productId);
+                                                         std::wstring_view productId, InstallSystem& system);
+
+// The product's installation in each hive whose entry names an install location
+// (EarlierInstallationOf that entry).
+EarlierInstallations FindEarlierInstallations(const std::wstring& productId, InstallSystem& system);
 
 }  // namespace Ravenquill::Core

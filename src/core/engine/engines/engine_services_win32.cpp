@@ -46,11 +46,7 @@ public:
     }
 
     EarlierInstallations FindEarlierInstallations(const std::wstring& productId) override {
-        EarlierInstallations found;
-        for (const bool perMachine : {true, false})
-            if (const auto entry = UninstallRegistry::FindInHive(productId, perMachine))
-                found.In(perMachine) = EarlierInstallationOf(*entry, productId);
-        return found;
+        return Core::FindEarlierInstallations(productId, *InstallSystem::ThisMachine());
     }
 
     std::optional<FoundInstallation> FindInstallation(const InstallManifest& manifest,

@@ -1,6 +1,7 @@
 #pragma once
 // What both engines ask of the machine alike: the running program's file, folders and files to
-// remove, the known folders, the PATH entry and the uninstall entry to take away, and the wait.
+// remove, the known folders, where each hive's uninstall entry says the product is installed, the
+// PATH entry and the uninstall entry to take away, and the wait.
 // InstallSystem and UninstallSystem each add what only their engine asks. Failures are the
 // exception kinds of core/common/errors.h (access denied as UnauthorizedAccessException).
 #include <chrono>
@@ -43,6 +44,11 @@ public:
     virtual void DeleteTree(const std::wstring& path) = 0;
     // The known folder's path; none when the system has none.
     virtual std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) = 0;
+
+    // The install location that the product's entry in one hive names, if that hive has one
+    // (UninstallRegistry::FindInHive): an update looks there for the installation it replaces, a
+    // removal for the scope it acts in.
+    virtual std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) = 0;
 
     // PathVariable::Remove: every entry naming the directory goes from the scope's PATH.
     virtual void RemovePathEntry(const std::wstring& dir, bool machine) = 0;

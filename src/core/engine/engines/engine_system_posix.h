@@ -17,6 +17,7 @@ public:
     void DeleteDirectoryIfEmpty(const std::wstring&) override { Unsupported(); }
     void DeleteTree(const std::wstring&) override { Unsupported(); }
     std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder) override { return std::nullopt; }
+    std::optional<std::wstring> InstalledLocationIn(const std::wstring&, bool) override { return std::nullopt; }
     void RemovePathEntry(const std::wstring&, bool) override { Unsupported(); }
     void DeleteUninstallEntry(const std::wstring&, bool) override { Unsupported(); }
     void Wait(std::chrono::nanoseconds duration, const CancellationToken& token) override { Delay(duration, token); }

@@ -28,6 +28,10 @@ public:
     std::optional<std::wstring> KnownFolderPath(FileSystem::KnownFolder folder) override {
         return FileSystem::KnownFolderPath(folder);
     }
+    std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) override {
+        if (auto entry = UninstallRegistry::FindInHive(productId, machine)) return entry->InstallLocation;
+        return std::nullopt;
+    }
     void RemovePathEntry(const std::wstring& dir, bool machine) override { PathVariable::Remove(dir, machine); }
     void DeleteUninstallEntry(const std::wstring& productId, bool machine) override {
         UninstallRegistry::Delete(productId, machine);

@@ -118,8 +118,7 @@ namespace {
 // uninstall entry's icon and the links show the path as it is ("bin/app.exe" would stay so).
 std::wstring InsideInstallDir(const std::wstring& installDir, std::wstring_view relative) {
     std::wstring native(relative);
-    std::replace_if(
-        native.begin(), native.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, Path::Separator);
+    std::replace_if(native.begin(), native.end(), Path::IsSeparator, Path::Separator);
     return Path::Combine(installDir, native);
 }
 

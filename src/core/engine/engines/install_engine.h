@@ -74,13 +74,12 @@ public:
     static std::wstring FormatSize(std::int64_t bytes);
 
     // The manifest's main executable under the install directory, else the first "*.exe" directly
-    // in it other than "uninstall.exe", on the machine given (this one by default).
+    // in it other than "uninstall.exe", on the machine given.
     static std::optional<std::wstring> ResolveMainExecutable(const InstallManifest& manifest,
-                                                             const std::wstring& installDir,
-                                                             InstallSystem& system = *InstallSystem::ThisMachine());
+                                                             const std::wstring& installDir, InstallSystem& system);
     // The manifest's icon when that file exists, else the main executable.
     static std::optional<std::wstring> ResolveIcon(const InstallManifest& manifest, const std::wstring& installDir,
-                                                   InstallSystem& system = *InstallSystem::ThisMachine());
+                                                   InstallSystem& system);
 
     // InstallFailedException with the system's message when the manifest's product id cannot name
     // the product's uninstall entry and log file: blank, not one file name of its own, or longer

@@ -42,7 +42,7 @@ std::optional<InstallRecord> ReadRecordOf(const std::wstring& candidate, Uninsta
 }  // namespace
 
 FolderNamed WhichFolder(const std::wstring& path, const std::wstring& fullFolder, UninstallSystem& system) {
-    if (Text::IsNullOrWhiteSpace(path) || !UninstallRules::IsFullyQualified(path)) return FolderNamed::None;
+    if (Text::IsNullOrWhiteSpace(path) || !Path::IsFullyQualified(path)) return FolderNamed::None;
     if (Path::SameFullPath(path, fullFolder) || system.IsSameDirectory(path, fullFolder)) return FolderNamed::This;
     return FolderNamed::Another;
 }

@@ -110,7 +110,7 @@ std::optional<Request> Request::FromEnvironment(
     request.ProcessCreated = (*processNumbers)[1];
     // Every step joins names to the folder: a relative one would name a folder under whatever the
     // helper's working folder is.
-    if (!UninstallRules::IsFullyQualified(*folder)) return std::nullopt;
+    if (!Path::IsFullyQualified(*folder)) return std::nullopt;
     request.Folder = *folder;
     request.ProductId = *product;
     if (*scope == L"machine")
@@ -128,7 +128,7 @@ std::optional<Request> Request::FromEnvironment(
         for (;;) {
             const std::size_t end = parents->find(ParentSeparator, start);
             const std::wstring parent = parents->substr(start, end - start);
-            if (!UninstallRules::IsFullyQualified(parent)) return std::nullopt;
+            if (!Path::IsFullyQualified(parent)) return std::nullopt;
             request.Parents.push_back(parent);
             if (end == std::wstring::npos) break;
             start = end + 1;

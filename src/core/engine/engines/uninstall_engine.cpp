@@ -132,7 +132,7 @@ void UninstallEngine::Run::Execute(bool keepUserData) {
     engine_.WriteLog(L"Удаление «" + record_.ProductName + L"» " + record_.Version);
     // Every later step joins recorded paths to this directory: without a full one they would land
     // wherever the current directory happens to be.
-    if (Text::IsNullOrWhiteSpace(record_.InstallDir) || !UninstallRules::IsFullyQualified(record_.InstallDir)) {
+    if (Text::IsNullOrWhiteSpace(record_.InstallDir) || !Path::IsFullyQualified(record_.InstallDir)) {
         throw InvalidDataException(BadInstallDir);
     }
     installDir_ = UninstallRules::FullFolder(record_.InstallDir);
@@ -202,7 +202,7 @@ void UninstallEngine::Run::RemoveStartMenuFolder() {
     if (!record_.StartMenuDirectory || record_.StartMenuDirectory->empty()) return;
     const std::wstring& folder = *record_.StartMenuDirectory;
     const std::wstring label = L"папка меню «Пуск»";
-    if (!UninstallRules::IsFullyQualified(folder)) {
+    if (!Path::IsFullyQualified(folder)) {
         Skip(label, NotAFullPath);
         return;
     }
@@ -220,7 +220,7 @@ void UninstallEngine::Run::RemoveStartMenuFolder() {
 std::optional<std::wstring> UninstallEngine::Run::ScopeFolder(FileSystem::KnownFolder perUser,
                                                               FileSystem::KnownFolder perMachine) {
     std::optional<std::wstring> folder = system_.KnownFolderPath(perMachine_ ? perMachine : perUser);
-    if (!folder || !UninstallRules::IsFullyQualified(*folder)) return std::nullopt;
+    if (!folder || !Path::IsFullyQualified(*folder)) return std::nullopt;
     return UninstallRules::FullFolderOrNone(*folder);
 }
 

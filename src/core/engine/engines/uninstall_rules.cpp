@@ -10,22 +10,6 @@
 #include "install_rules.h"
 
 namespace Ravenquill::Core::UninstallRules {
-namespace {
-
-// Used on the Windows build only: the native one has no drive letters.
-[[maybe_unused]] bool IsDriveLetter(wchar_t c) noexcept { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
-}  // namespace
-
-bool IsFullyQualified(std::wstring_view path) noexcept {
-    if constexpr (Path::Separator == L'/') {
-        return !path.empty() && path[0] == L'/';
-    } else {
-        if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' && Path::IsSeparator(path[2])) return true;
-        return path.size() >= 3 && Path::IsSeparator(path[0]) && Path::IsSeparator(path[1]) &&
-               !Path::IsSeparator(path[2]);
-    }
-}
 
 std::wstring FullFolder(std::wstring_view path) {
     return std::wstring(Path::TrimEndingSeparators(Path::GetFullPath(path)));
@@ -40,7 +24,7 @@ std::optional<std::wstring> FullFolderOrNone(std::wstring_view path) {
 }
 
 bool IsShortcutPath(std::wstring_view path) noexcept {
-    return IsFullyQualified(path) && Text::EndsWithIgnoreCase(path, L".lnk");
+    return Path::IsFullyQualified(path) && Text::EndsWithIgnoreCase(path, L".lnk");
 }
 
 bool IsUserDataFolderName(std::wstring_view name) noexcept {
@@ -49,12 +33,10 @@ bool IsUserDataFolderName(std::wstring_view name) noexcept {
 
 std::optional<std::wstring> ResolveInside(const std::wstring& installDir, std::wstring_view relative) {
     if (relative.empty() || relative.find(L'\0') != std::wstring_view::npos) return std::nullopt;
-    // Records always write '\'; read both, so that each build resolves every step of the path.
-    std::wstring steps(relative);
-    std::replace_if(steps.begin(), steps.end(), Path::IsSeparator, Path::Separator);
+    // Records always write '\'; one with '/' is read as Windows reads it, every step resolved.
     std::wstring full;
     try {
-        full = Path::GetFullPath(Path::Combine(installDir, steps));
+        full = Path::GetFullPath(Path::Combine(installDir, relative));
     } catch (const Exception&) {
         return std::nullopt;  // a path the system cannot even resolve names nothing of ours
     }
@@ -93,7 +75,8 @@ std::vector<std::wstring> ParentsToRemove(std::wstring_view installDir, const st
     std::vector<std::wstring> parents;
     for (const std::wstring& folder : recorded) {
         // No folder's name holds a quote.
-        if (!IsFullyQualified(folder) || folder.find_first_of(std::wstring_view(L"\"\0", 2)) != std::wstring::npos)
+        if (!Path::IsFullyQualified(folder) ||
+            folder.find_first_of(std::wstring_view(L"\"\0", 2)) != std::wstring::npos)
             continue;
         const std::wstring parent(Path::TrimEndingSeparators(folder));
         // A drive's or share's root is never made by an installation, and a bare "C:" would name

@@ -9,10 +9,6 @@
 
 namespace Ravenquill::Core::UninstallRules {
 
-// A full path that does not depend on a current directory or drive: "C:\..." or "\\server\share..."
-// (in the native build, "/...").
-bool IsFullyQualified(std::wstring_view path) noexcept;
-
 // The folder's full form without the separators it ends with (a root keeps its own): the one form
 // in which the uninstaller compares a folder and joins names to it. FullFolder raises the failure
 // of a path that has no full form (Path::GetFullPath); FullFolderOrNone answers none for it.

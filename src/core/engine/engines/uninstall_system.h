@@ -24,8 +24,6 @@ public:
     virtual bool UninstallEntryExists(const std::wstring& productId, bool machine) = 0;
     // The install location of a registered installation of the product.
     virtual std::optional<std::wstring> FindInstalledLocation(const std::wstring& productId) = 0;
-    // The install location that the product's entry in one hive names, if that hive has one.
-    virtual std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) = 0;
 
     // The machine itself; natively one that finds nothing and refuses every change.
     static std::shared_ptr<UninstallSystem> ThisMachine();

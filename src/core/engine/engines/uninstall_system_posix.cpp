@@ -11,7 +11,6 @@ public:
     bool IsSameDirectory(const std::wstring&, const std::wstring&) override { return false; }
     bool UninstallEntryExists(const std::wstring&, bool) override { return false; }
     std::optional<std::wstring> FindInstalledLocation(const std::wstring&) override { return std::nullopt; }
-    std::optional<std::wstring> InstalledLocationIn(const std::wstring&, bool) override { return std::nullopt; }
 };
 
 }  // namespace

@@ -44,11 +44,6 @@ public:
         if (auto entry = UninstallRegistry::FindInstalled(productId)) return entry->InstallLocation;
         return std::nullopt;
     }
-
-    std::optional<std::wstring> InstalledLocationIn(const std::wstring& productId, bool machine) override {
-        if (auto entry = UninstallRegistry::FindInHive(productId, machine)) return entry->InstallLocation;
-        return std::nullopt;
-    }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/common/system_text_win32.h"
 #include "core/common/unique_handle.h"
+#include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::Testing {
 
@@ -26,13 +27,8 @@ inline std::pair<std::uint32_t, std::uint64_t> EndedProcess() {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    // Wine now and then refuses a start with an internal error (1359) that Windows does not give;
-    // another attempt starts it.
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                 nullptr, nullptr, &startup, &process) != FALSE;
-    if (!started) {
+    if (!Ravenquill::Testing::StartProcess(program.c_str(), commandLine, false, CREATE_NO_WINDOW, nullptr, startup,
+                                           process)) {
         ADD_FAILURE() << "cannot start cmd.exe: error " << GetLastError();
         return {0, 0};
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/start_process_win32.h"
+
 namespace Ravenquill::Core::Testing {
 
 // Something that is neither a missing name nor a file Wine can look at lies at the path.
@@ -39,8 +41,7 @@ inline bool StartHostProgram(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
+    if (!Ravenquill::Testing::StartProcess(nullptr, commandLine, false, 0, nullptr, startup, process)) return false;
     if (process.hThread != nullptr) CloseHandle(process.hThread);
     if (process.hProcess != nullptr) CloseHandle(process.hProcess);
     return true;
