@@ -112,7 +112,7 @@ std::vector<std::wstring> Uninstall(const std::shared_ptr<FakeMachine>& machine,
     for (const bool perMachine : {false, true})
         if (machine->HasFile(Path::Combine(InstallDirOf(perMachine), L"uninstall.exe")))
             machine->Program = Path::Combine(InstallDirOf(perMachine), L"uninstall.exe");
-    const std::optional<SelfDelete::FileIdentity> ran = FakeCleanUpSystem::IdentityOf(*machine, machine->Program);
+    const std::optional<FileSystem::FileIdentity> ran = FakeCleanUpSystem::IdentityOf(*machine, machine->Program);
     EXPECT_TRUE(ran) << "no installed uninstaller";
 
     const auto system = std::make_shared<FakeUninstallSystem>(machine);

@@ -282,7 +282,7 @@ TEST_F(InstallRunTest, AWriteThatFailsIsReportedWhateverTheDeletionOfItsPartMeet
     engine_.OnStep = [&](std::wstring_view step) {
         if (step != InstallSteps::Piece) return;
         for (const auto& [relative, content] : machine_->Payload)
-            machine_->Failures[FakeInstallSystem::Key(Installed(relative))] =
+            machine_->Failures[FakeMachine::Key(Installed(relative))] =
                 std::make_exception_ptr(PlatformException(L"Непредвиденный сбой.", 1117));
         throw IOException(L"Сбой для проверки");
     };

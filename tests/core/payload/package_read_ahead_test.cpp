@@ -458,12 +458,7 @@ TEST(PackageReadAhead, AfterTheSourceIsGoneTheNextBlockFails) {
     auto source = SourceOf(HandMade({Packed("a", Text(9 * 4096, 61))}));
     const auto reader = source->ReadInOrder(All(*source), Ahead(ManyThreads));
     const auto stream = reader->Open(source->Entries()[0]);
-    std::vector<std::byte> buffer(100);
-    EXPECT_EQ(stream->Read(buffer), 100u);
-    source.reset();
-    std::vector<std::byte> rest(4096);
-    EXPECT_EQ(stream->Read(rest), 3996u) << "what is already decoded is still delivered";
-    EXPECT_THROW(stream->Read(rest), ObjectDisposedException);
+    ExpectTheDecodedBlockAloneOnceTheSourceIsGone(*stream, source);
 }
 
 }  // namespace

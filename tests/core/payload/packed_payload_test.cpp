@@ -284,13 +284,9 @@ TEST(BlockStream, FailsCleanlyWhenItsSourceIsGone) {
     auto source = SourceOf(Tools::BuildPackage({{"a", RandomBytes(9000, 7)}}, {4096, 3}));
     const PayloadEntry entry = source->Entries()[0];
     auto stream = entry.Open();
+    ExpectTheDecodedBlockAloneOnceTheSourceIsGone(*stream, source);
     std::vector<std::byte> buffer(100);
-    EXPECT_EQ(stream->Read(buffer), 100u);
-    source.reset();
-    std::vector<std::byte> rest(4096);
-    EXPECT_EQ(stream->Read(rest), 3996u) << "what is already decoded is still delivered";
-    EXPECT_THROW(stream->Read(rest), ObjectDisposedException);
-    EXPECT_THROW(entry.Open()->Read(rest), ObjectDisposedException);
+    EXPECT_THROW(entry.Open()->Read(buffer), ObjectDisposedException);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/common/read_stream.h"
 #include "core/common/text.h"
 #include "package_writer.h"
@@ -67,6 +68,18 @@ std::pair<std::vector<std::byte>, std::vector<std::byte>> ReadByTurns(Stream& fi
         more = a + b > 0;
     }
     return got;
+}
+
+// The stream's source dropped after its first 100 bytes, of a block of 4096: the rest of the block,
+// decoded already, still comes, and the next read fails.
+template <class Stream, class Source>
+void ExpectTheDecodedBlockAloneOnceTheSourceIsGone(Stream& stream, Source& source) {
+    std::vector<std::byte> buffer(100);
+    EXPECT_EQ(stream.Read(buffer), 100u);
+    source.reset();
+    std::vector<std::byte> rest(4096);
+    EXPECT_EQ(stream.Read(rest), 3996u) << "what is already decoded is still delivered";
+    EXPECT_THROW(stream.Read(rest), ObjectDisposedException);
 }
 
 // The shared fixtures, under the names these tests use.

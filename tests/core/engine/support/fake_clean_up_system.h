@@ -20,16 +20,16 @@ public:
     explicit FakeCleanUpSystem(std::shared_ptr<FakeMachine> machine) : machine_(std::move(machine)) {}
 
     // The identity of the file at the path as the helper would be told it; none when there is none.
-    static std::optional<SelfDelete::FileIdentity> IdentityOf(const FakeMachine& machine, const std::wstring& path) {
+    static std::optional<FileSystem::FileIdentity> IdentityOf(const FakeMachine& machine, const std::wstring& path) {
         const std::optional<std::string> content = machine.Content(path);
         if (!content) return std::nullopt;
-        return SelfDelete::FileIdentity{1, std::hash<std::string>{}(*content), 0, content->size()};
+        return FileSystem::FileIdentity{1, std::hash<std::string>{}(*content), 0, content->size()};
     }
 
     bool WaitForProcessEnd(std::uint32_t, std::uint64_t, std::chrono::milliseconds) override { return true; }
     bool LockProduct(const std::wstring&, bool, std::chrono::milliseconds) override { return true; }
     bool RecordExists(const std::wstring& folder) override { return machine_->HasFile(InstallRecord::PathFor(folder)); }
-    bool DeleteIfSameFile(const std::wstring& path, const SelfDelete::FileIdentity& identity) override {
+    bool DeleteIfSameFile(const std::wstring& path, const FileSystem::FileIdentity& identity) override {
         if (IdentityOf(*machine_, path) != identity || machine_->InUse.contains(FakeMachine::Key(path))) return false;
         machine_->Now.Files.erase(FakeMachine::Key(path));
         machine_->Now.ReadOnly.erase(FakeMachine::Key(path));
