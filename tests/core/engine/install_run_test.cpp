@@ -294,6 +294,22 @@ TEST_F(InstallRunTest, AWriteThatFailsIsReportedWhateverTheDeletionOfItsPartMeet
     }
 }
 
+// The same for the side manifest copied beside the uninstaller: its copy's failure is logged and
+// the run goes on without it, whatever the deletion of the half-made copy meets.
+TEST_F(InstallRunTest, ASideManifestThatCannotBeCopiedIsLoggedWhateverItsDeletionMeets) {
+    const std::wstring side = FakeMachine::Key(Installed(L"installer.json"));
+    machine_->InUse.insert(side);
+    machine_->Before[side] = [&] {
+        machine_->Failures[side] = std::make_exception_ptr(PlatformException(L"Непредвиденный сбой.", 1117));
+    };
+    const InstallRecord record = engine_.Install(Options());
+    EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [](const std::wstring& line) {
+        return line.starts_with(L"Не удалось скопировать деинсталлятор: Процесс не может получить доступ к файлу.");
+    })) << "the copy's own failure is logged";
+    EXPECT_EQ(std::count(record.Files.begin(), record.Files.end(), L"installer.json"), 0);
+    EXPECT_EQ(machine_->Calls, std::vector<std::wstring>{L"delete-file " + side});
+}
+
 TEST_F(InstallRunTest, ALockedFileIsAskedAboutAndAnAnswerToGiveUpLeavesTheMachineAsItWas) {
     InstallEarlierVersion();
     const std::wstring app = FakeMachine::Key(Installed(L"app.exe"));
