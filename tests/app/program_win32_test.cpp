@@ -14,7 +14,7 @@
 #include "app/silent_run.h"
 #include "core/common/system_text_win32.h"
 #include "core/engine/install_test_support.h"
-#include "support/machine_without_rights_win32.h"
+#include "support/engine_services_without_rights_win32.h"
 
 namespace Ravenquill::Program {
 namespace {
@@ -47,7 +47,7 @@ std::vector<std::string> Lines(const std::string& log) {
 
 // The program with its real manifest and silent mode, run as a user without administrator rights.
 int MainWithoutRights(const Args& arguments) {
-    Testing::MachineWithoutRights machine;
+    Testing::EngineServicesWithoutRights machine;
     const Modes modes{
         .LoadManifest = [] { return Core::InstallManifest::Load(); },
         .RunSilent =

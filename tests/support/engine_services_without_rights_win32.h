@@ -12,7 +12,7 @@
 
 namespace Ravenquill::Testing {
 
-class MachineWithoutRights final : public Core::EngineServices {
+class EngineServicesWithoutRights final : public Core::EngineServices {
 public:
     bool IsAdministrator() override { return false; }
     bool RequiresElevation(const std::wstring& installDir) override {
