@@ -249,7 +249,20 @@ TEST_F(InstallerRunsTest, AUsersProcessCannotSwapTheProgramOfAnElevatedRemovalsC
     EXPECT_FALSE(fs::exists(swapped)) << "the user's program ran in the helper's place: " << ReadText(report);
     EXPECT_FALSE(fs::exists(Target()));
     EXPECT_EQ(HelperLeftovers(userTemp), userBefore);
-    EXPECT_EQ(HelperLeftovers(systemTemp), systemBefore);
+    // The elevated clean-up's folder is the Administrators' alone: on Windows the swapper cannot
+    // even list it. Wine keeps no permissions, so the swapper works in it, and its listing (opened
+    // without delete sharing on Wine) or a program it moves in can keep the command processor's
+    // "rd" from removing it. What may stay is the swapper's doing alone: nothing of the clean-up's.
+    const std::string swapperBytes = ReadText(fs::path(ModuleFileName()).parent_path() / L"swap-programs.exe");
+    for (const fs::path& left : HelperLeftovers(systemTemp)) {
+        if (std::find(systemBefore.begin(), systemBefore.end(), left) != systemBefore.end()) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(left)) {
+            if (!entry.is_regular_file()) continue;
+            EXPECT_EQ(ReadText(entry.path()), swapperBytes) << "the clean-up left " << entry.path();
+        }
+        std::error_code ignored;
+        fs::remove_all(left, ignored);
+    }
 }
 
 // Variables of the helper's names that the user set before the removal (on Windows through
