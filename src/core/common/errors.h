@@ -22,6 +22,7 @@ private:
 // tests that run on every build.
 inline constexpr std::uint32_t SharingViolationCode = 32;
 inline constexpr std::uint32_t LockViolationCode = 33;
+inline constexpr std::uint32_t DirectoryNotEmptyCode = 145;
 
 // Input/output failures. ErrorCode is the Win32 error code when the platform gave one, else 0.
 class IOException : public Exception {

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "path.h"
 #include "random_name.h"
+#include "retry.h"
 #include "text.h"
 #include "undo_on_failure.h"
 
@@ -32,6 +33,27 @@ bool IsInsideText(std::wstring_view fullPath, std::wstring_view folder) noexcept
 // A name no earlier run left beside the file: a file replaced while another program holds it goes
 // there until its holder lets go of it.
 std::wstring ReplacedName() { return L".rq-replaced-" + RandomHexDigits(12); }
+
+// A file deleted inside a folder keeps its name there until every other process that has it open
+// (another removal reading the record) lets go of it: the emptied folder is "not empty" until then.
+constexpr auto EmptiedFolderPauses = EvenPauses<20>(std::chrono::milliseconds(50));
+
+void DeleteEmptiedFolder(FileObject& folder) {
+    const bool deleted = TryRepeatedly(
+        EmptiedFolderPauses,
+        [&] {
+            try {
+                folder.Delete();
+                return true;
+            } catch (const IOException& failure) {
+                if (failure.ErrorCode() != DirectoryNotEmptyCode) throw;
+                return false;
+            }
+        },
+        [] { return true; });
+    // Still held after the last pause: that failure is the answer.
+    if (!deleted) folder.Delete();
+}
 
 }  // namespace
 
@@ -112,7 +134,7 @@ void HeldFolder::DeleteTree(const std::wstring& path) {
     if (!info.Directory) return;
     if (info.Link) RefuseThroughLink(path);
     DeleteContents(*folder, path);
-    folder->Delete();
+    DeleteEmptiedFolder(*folder);
 }
 
 void HeldFolder::DeleteContents(FileObject& folder, const std::wstring& path) {
@@ -129,7 +151,11 @@ void HeldFolder::DeleteContents(FileObject& folder, const std::wstring& path) {
             object = OpenChecked(child, OpenIntent::HoldToDelete);
             if (!object) continue;
             const ObjectInfo now = object->Info();
-            if (now.Directory && !now.Link) DeleteContents(*object, child);
+            if (now.Directory && !now.Link) {
+                DeleteContents(*object, child);
+                DeleteEmptiedFolder(*object);
+                continue;
+            }
         }
         object->Delete();
     }
