@@ -67,13 +67,21 @@ inline std::optional<std::wstring> UserPath() { return PathOf(HKEY_CURRENT_USER)
 
 // Everything below a folder: relative path -> content (directories as "<dir>").
 inline std::map<std::wstring, std::string> Tree(const fs::path& root) {
-    std::map<std::wstring, std::string> tree;
-    if (!fs::exists(root)) return tree;
-    for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::wstring relative = item.path().lexically_relative(root).wstring();
-        tree[relative] = item.is_directory() ? std::string("<dir>") : ReadText(item.path());
+    // A test may watch a folder that a removal empties meanwhile: a listing that meets a name
+    // going away starts again, and a folder still changing after that many listings is an error.
+    for (int listing = 1;; ++listing) {
+        try {
+            std::map<std::wstring, std::string> tree;
+            if (!fs::exists(root)) return tree;
+            for (const auto& item : fs::recursive_directory_iterator(root)) {
+                const std::wstring relative = item.path().lexically_relative(root).wstring();
+                tree[relative] = item.is_directory() ? std::string("<dir>") : ReadText(item.path());
+            }
+            return tree;
+        } catch (const fs::filesystem_error&) {
+            if (listing == 10) throw;
+        }
     }
-    return tree;
 }
 
 struct MachineState {

@@ -80,8 +80,9 @@ struct SavedValue {
 };
 using SavedValues = std::vector<SavedValue>;
 
-// Windows: the values of the entry in the hive of the scope; none when there is no entry or the id
-// can name none. Subkeys are not kept: the installer writes none.
+// Windows: the values of the entry in the hive of the scope; none when there is no entry, when
+// another process deletes it while it is read, or when the id can name none. Subkeys are not kept:
+// the installer writes none.
 std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine);
 // Windows: makes the entry hold exactly these values again (it is created when missing).
 void Restore(const std::wstring& productId, bool perMachine, const SavedValues& values);

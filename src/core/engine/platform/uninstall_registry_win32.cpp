@@ -114,10 +114,13 @@ std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine) 
     const LSTATUS opened = RegOpenKeyExW(Hive(perMachine), path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.put());
     if (opened == ERROR_FILE_NOT_FOUND) return std::nullopt;
     ThrowIfRegistryFailed(opened, path);
+    // Another run's removal may delete the key between its opening and its last value: the entry
+    // is then gone, which is what a read that came a moment later would have said.
     DWORD count = 0, longestName = 0, longestData = 0;
-    ThrowIfRegistryFailed(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                                           &longestName, &longestData, nullptr, nullptr),
-                          path);
+    const LSTATUS described = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                               &longestName, &longestData, nullptr, nullptr);
+    if (described == ERROR_KEY_DELETED) return std::nullopt;
+    ThrowIfRegistryFailed(described, path);
     SavedValues values;
     std::wstring name(longestName + 1, L'\0');
     std::vector<std::byte> data(longestData + 1);
@@ -128,6 +131,7 @@ std::optional<SavedValues> Save(const std::wstring& productId, bool perMachine) 
         const LSTATUS status = RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr, &type,
                                              reinterpret_cast<BYTE*>(data.data()), &dataLength);
         if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status == ERROR_KEY_DELETED) return std::nullopt;
         ThrowIfRegistryFailed(status, path);
         values.push_back(SavedValue{name.substr(0, nameLength), type,
                                     std::vector<std::byte>(data.begin(), data.begin() + dataLength)});
