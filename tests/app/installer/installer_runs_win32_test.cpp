@@ -22,9 +22,12 @@
 #include "core/engine/install_test_support.h"
 #include "core/engine/platform/product_lock.h"
 #include "core/model/install_record.h"
+#include "support/scoped_variable_win32.h"
 
 namespace Ravenquill::Core::Testing {
 namespace {
+
+using Ravenquill::Testing::ScopedVariable;
 
 using InstallerRunsTest = InstallerTest;
 
@@ -150,6 +153,16 @@ TEST_F(InstallerRunsTest, TwoInstallationsStartedTogetherLeaveOneWholeInstallati
     }
 }
 
+// Starts the program with TEMP and TMP naming a folder of its own (made first), where its silent
+// log goes.
+void StartWithOwnTemp(std::optional<StartedProgram>& run, const fs::path& temp, const fs::path& program,
+                      const std::vector<std::wstring>& arguments, const std::string& tag) {
+    fs::create_directories(temp);
+    const ScopedVariable tempVariable(L"TEMP", temp.wstring());
+    const ScopedVariable tmpVariable(L"TMP", temp.wstring());
+    run.emplace(program, arguments, tag);
+}
+
 // While another run of the product holds its lock (an installation or a removal in another
 // process), a silent run of either kind waits, then ends with 1618 and the reason in the log, and
 // changes nothing. Once the lock is free, the same runs succeed.
@@ -159,34 +172,48 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
     ASSERT_EQ(RunProgram(setup, {L"/S", DirArgument(installed), L"--per-user", L"--no-shortcuts"}).ExitCode, 0u);
     const auto files = Tree(installed);
     const MachineState before = sandbox_.Snapshot();
-    std::error_code ignored;
-    fs::remove(LogPath(), ignored);
 
     const std::wstring id = L"RQInstallerTest";
     std::optional<ProductLock> user = ProductLock::Acquire(id, false, std::chrono::milliseconds(0));
     std::optional<ProductLock> machine = ProductLock::Acquire(id, true, std::chrono::milliseconds(0));
     ASSERT_TRUE(user && machine);
+    // Each run logs into a temporary folder of its own. Wine puts a write to a file opened for
+    // appending at the end the file had when the write began, so the three refusals, written at
+    // one moment, would overwrite one another in a shared log; Windows appends each whole.
+    const fs::path temps = fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + "-temp");
     {
-        StartedProgram removal(installed / "uninstall.exe", {L"--uninstall", L"/S"}, "-removal");
-        StartedProgram forUser(setup, {L"/S", DirArgument(Target() / "User"), L"--per-user"}, "-user");
-        StartedProgram forMachine(setup, {L"/S", DirArgument(Target() / "Machine"), L"--per-machine"}, "-machine");
-        const Finished removed = removal.Finish();
-        EXPECT_EQ(removed.ExitCode, 1618u);
-        EXPECT_EQ(forUser.Finish().ExitCode, 1618u);
-        EXPECT_EQ(forMachine.Finish().ExitCode, 1618u);
-        EXPECT_TRUE(WaitForProcessesStartedBy(removed));
+        struct Run {
+            const char* Tag;
+            fs::path Program;
+            std::vector<std::wstring> Arguments;
+            std::optional<StartedProgram> Started;
+        };
+        Run runs[] = {
+            {"removal", installed / "uninstall.exe", {L"--uninstall", L"/S"}, {}},
+            {"user", setup, {L"/S", DirArgument(Target() / "User"), L"--per-user"}, {}},
+            {"machine", setup, {L"/S", DirArgument(Target() / "Machine"), L"--per-machine"}, {}},
+        };
+        for (Run& run : runs) StartWithOwnTemp(run.Started, temps / run.Tag, run.Program, run.Arguments, run.Tag);
+        const std::string refusal = Text::ToUtf8(
+            L"\r\nОШИБКА: Другая установка или удаление «RQ Installer Test» ещё не "
+            L"завершены. Дождитесь их окончания и повторите попытку.\r\n");
+        for (Run& run : runs) {
+            SCOPED_TRACE(run.Tag);
+            const Finished finished = run.Started->Finish();
+            EXPECT_EQ(finished.ExitCode, 1618u);
+            EXPECT_TRUE(WaitForProcessesStartedBy(finished));
+            const std::string log = ReadText(temps / run.Tag / L"Ravenquill-RQInstallerTest.log");
+            const std::size_t at = log.find(refusal);
+            EXPECT_TRUE(at != std::string::npos && log.find(refusal, at + 1) == std::string::npos) << log;
+        }
     }
     EXPECT_EQ(Tree(installed), files);
     EXPECT_FALSE(fs::exists(Target() / "User"));
     EXPECT_FALSE(fs::exists(Target() / "Machine"));
     EXPECT_EQ(sandbox_.Snapshot(), before);
-    const std::string log = ReadText(LogPath());
-    const std::string refusal = Text::ToUtf8(
-        L"\r\nОШИБКА: Другая установка или удаление «RQ Installer Test» ещё не "
-        L"завершены. Дождитесь их окончания и повторите попытку.\r\n");
-    std::size_t refusals = 0;
-    for (std::size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++refusals;
-    EXPECT_EQ(refusals, 3u) << log;
+    // Once the runs' standard handles are closed.
+    std::error_code ignored;
+    fs::remove_all(temps, ignored);
 
     user.reset();
     machine.reset();
@@ -204,20 +231,6 @@ std::vector<fs::path> HelperLeftovers(const fs::path& folder) {
         if (entry.path().filename().wstring().starts_with(L"Ravenquill-cleanup-")) left.push_back(entry.path());
     return left;
 }
-
-// The variable set in this process, and so in every program it starts, until the object goes.
-class ScopedVariable {
-public:
-    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-        SetEnvironmentVariableW(name, value.c_str());
-    }
-    ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const wchar_t* name_;
-};
 
 // A user's process replaces every new program in both temporary folders with its own, as soon as
 // it can, while an elevated removal (this platform runs everything elevated) starts its clean-up:

@@ -25,10 +25,13 @@
 #include "core/common/text.h"
 #include "core/engine/install_test_support.h"
 #include "core/engine/support/host_socket_win32.h"
+#include "support/scoped_variable_win32.h"
 #include "ui/png.h"
 
 namespace Ravenquill::Core::Testing {
 namespace {
+
+using Ravenquill::Testing::ScopedVariable;
 
 const std::string Bom = "\xEF\xBB\xBF";
 
@@ -361,24 +364,6 @@ TEST_F(InstallerTest, AnInstallationOnADriveThatIsGoneLeavesTheUpdateToTheDefaul
     UninstallThroughInstalledCopy(DefaultFolder(false));
     EXPECT_TRUE(WaitUntilGone(DefaultFolder(false)));
 }
-
-// The environment variable's value for as long as the object lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-        wchar_t old[2048];
-        const DWORD n = GetEnvironmentVariableW(name, old, 2048);
-        if (n > 0 && n < 2048) old_ = std::wstring(old, n);
-        SetEnvironmentVariableW(name, value.c_str());
-    }
-    ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const wchar_t* name_;
-    std::optional<std::wstring> old_;
-};
 
 // A log file that cannot be opened for a reason no file error names still costs only the log. Wine
 // gives such a reason for a socket of the host system at the log's name (ERROR_NO_SUCH_DEVICE).
