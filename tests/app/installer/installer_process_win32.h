@@ -17,6 +17,7 @@
 
 #include "core/common/system_text_win32.h"
 #include "core/engine/install_test_support.h"
+#include "support/scoped_variable_win32.h"
 #include "support/start_process_win32.h"
 
 namespace Ravenquill::Core::Testing {
@@ -189,6 +190,23 @@ private:
     DWORD processId_ = 0;
     std::uint64_t processCreated_ = 0;
 };
+
+// Starts the program with TEMP and TMP naming a folder of its own (made first), where its silent
+// log goes and, since this process reads them meanwhile, its standard output and error too. Runs
+// started together need logs of their own under Wine, which puts a write to a file opened for
+// appending at the end the file had when the write began: lines written at one moment overwrite
+// one another in a shared log, where Windows appends each whole. The folder is removed once the
+// runs' objects are gone.
+inline void StartWithOwnTemp(std::optional<StartedProgram>& run, const fs::path& temp, const fs::path& program,
+                             const std::vector<std::wstring>& arguments, const std::string& tag) {
+    fs::create_directories(temp);
+    const Ravenquill::Testing::ScopedVariable tempVariable(L"TEMP", temp.wstring());
+    const Ravenquill::Testing::ScopedVariable tmpVariable(L"TMP", temp.wstring());
+    run.emplace(program, arguments, tag);
+}
+
+// The silent log of a run started with StartWithOwnTemp.
+inline std::string OwnTempLog(const fs::path& temp) { return ReadText(temp / L"Ravenquill-RQInstallerTest.log"); }
 
 // Starts the program as a script would and waits for it.
 inline Finished RunProgram(const fs::path& program, const std::vector<std::wstring>& arguments) {

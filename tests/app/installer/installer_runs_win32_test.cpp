@@ -153,16 +153,6 @@ TEST_F(InstallerRunsTest, TwoInstallationsStartedTogetherLeaveOneWholeInstallati
     }
 }
 
-// Starts the program with TEMP and TMP naming a folder of its own (made first), where its silent
-// log goes.
-void StartWithOwnTemp(std::optional<StartedProgram>& run, const fs::path& temp, const fs::path& program,
-                      const std::vector<std::wstring>& arguments, const std::string& tag) {
-    fs::create_directories(temp);
-    const ScopedVariable tempVariable(L"TEMP", temp.wstring());
-    const ScopedVariable tmpVariable(L"TMP", temp.wstring());
-    run.emplace(program, arguments, tag);
-}
-
 // While another run of the product holds its lock (an installation or a removal in another
 // process), a silent run of either kind waits, then ends with 1618 and the reason in the log, and
 // changes nothing. Once the lock is free, the same runs succeed.
@@ -177,9 +167,7 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
     std::optional<ProductLock> user = ProductLock::Acquire(id, false, std::chrono::milliseconds(0));
     std::optional<ProductLock> machine = ProductLock::Acquire(id, true, std::chrono::milliseconds(0));
     ASSERT_TRUE(user && machine);
-    // Each run logs into a temporary folder of its own. Wine puts a write to a file opened for
-    // appending at the end the file had when the write began, so the three refusals, written at
-    // one moment, would overwrite one another in a shared log; Windows appends each whole.
+    // Each run logs into a temporary folder of its own: the three refusals come at one moment.
     const fs::path temps = fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + "-temp");
     {
         struct Run {
@@ -202,7 +190,7 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
             const Finished finished = run.Started->Finish();
             EXPECT_EQ(finished.ExitCode, 1618u);
             EXPECT_TRUE(WaitForProcessesStartedBy(finished));
-            const std::string log = ReadText(temps / run.Tag / L"Ravenquill-RQInstallerTest.log");
+            const std::string log = OwnTempLog(temps / run.Tag);
             const std::size_t at = log.find(refusal);
             EXPECT_TRUE(at != std::string::npos && log.find(refusal, at + 1) == std::string::npos) << log;
         }
@@ -211,7 +199,6 @@ TEST_F(InstallerRunsTest, AHeldProductMakesASilentRunEndWith1618AndChangeNothing
     EXPECT_FALSE(fs::exists(Target() / "User"));
     EXPECT_FALSE(fs::exists(Target() / "Machine"));
     EXPECT_EQ(sandbox_.Snapshot(), before);
-    // Once the runs' standard handles are closed.
     std::error_code ignored;
     fs::remove_all(temps, ignored);
 

@@ -199,23 +199,26 @@ TEST_F(UninstallerTest, TwoStartedTogetherRemoveOnce) {
     for (int attempt = 1; attempt <= 4 && !HasFailure(); ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const fs::path uninstaller = Install(setup);
-        std::error_code ignored;
-        fs::remove(LogPath(), ignored);
+        const fs::path temps = fs::temp_directory_path() / ("RqInstallerRun-" + TestName() + "-temp");
+        std::string log;
         {
             const KeptFile kept(uninstaller);
-            StartedProgram first(uninstaller, {L"/S"}, "-first");
-            StartedProgram second(uninstaller, {L"/S"}, "-second");
-            const Finished firstEnded = first.Finish();
-            const Finished secondEnded = second.Finish();
+            std::optional<StartedProgram> first, second;
+            StartWithOwnTemp(first, temps / "first", uninstaller, {L"/S"}, "-first");
+            StartWithOwnTemp(second, temps / "second", uninstaller, {L"/S"}, "-second");
+            const Finished firstEnded = first->Finish();
+            const Finished secondEnded = second->Finish();
             EXPECT_EQ(firstEnded.ExitCode, 0u) << firstEnded.Err;
             EXPECT_EQ(secondEnded.ExitCode, 0u) << secondEnded.Err;
             EXPECT_TRUE(WaitForProcessesStartedBy(firstEnded));
             EXPECT_TRUE(WaitForProcessesStartedBy(secondEnded));
+            log = OwnTempLog(temps / "first") + OwnTempLog(temps / "second");
         }
-        const std::string log = ReadText(LogPath());
         EXPECT_EQ(Count(log, L"Удаление «RQ Installer Test»"), 1u) << log;
         EXPECT_EQ(Count(log, NothingToRemove), 1u) << log;
         ExpectNothingInstalled();
+        std::error_code ignored;
+        fs::remove_all(temps, ignored);
         fs::remove_all(Target(), ignored);
     }
 }
