@@ -107,6 +107,13 @@ protected:
                installer.WaitForStep(3, Accent());
     }
 
+    // For a failure's message: what is left of the target after a removal, and the silent log.
+    std::string LeftBehind() const {
+        std::string left = "left behind in " + Target().string() + ":";
+        for (const auto& [path, content] : Tree(Target())) left += " " + Text::ToUtf8(path);
+        return left + " | " + ReadText(fs::temp_directory_path() / L"Ravenquill-RQInstallerTest.log");
+    }
+
     // The tests that look at the screen need the virtual display's framebuffer file.
     static bool SeesTheScreen() { return Screen::FramebufferPath().has_value(); }
 
@@ -217,7 +224,7 @@ TEST_F(WizardWindowTest, TheWizardsRemovalLeavesNoFolderBehindOnceItsWindowHasCl
 
     ASSERT_TRUE(uninstaller.RealClick(PrimaryX, FooterY));  // "Готово"
     EXPECT_EQ(uninstaller.WaitForExit(std::chrono::seconds(15)), std::optional<DWORD>(0));
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << "left behind: " << Target();
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << LeftBehind();
     EXPECT_TRUE(fs::exists(Target().parent_path())) << "a folder that was there before stays";
 }
 
@@ -237,7 +244,7 @@ TEST_F(WizardWindowTest, TheInstalledUninstallerStartedWithoutArgumentsOpensTheU
     ASSERT_TRUE(uninstaller.WaitForBand(BadgeColumnX, Accent(), 40)) << "no result page of a removal";
     ASSERT_TRUE(uninstaller.RealClick(PrimaryX, FooterY));  // "Готово"
     EXPECT_EQ(uninstaller.WaitForExit(std::chrono::seconds(15)), std::optional<DWORD>(0));
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << "left behind: " << Target();
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << LeftBehind();
 }
 
 // Opened after the removal, from a copy a user kept, the uninstaller's window is the uninstall page
@@ -372,11 +379,7 @@ TEST_F(WizardWindowTest, ADoubleClickOnInstallInstallsFromTheWelcomeAndTheOption
         if (fs::exists(Target() / "uninstall.exe")) {
             const Finished removed = RunProgram(Target() / "uninstall.exe", {L"--uninstall", L"--silent"});
             EXPECT_EQ(removed.ExitCode, 0u) << removed.Err;
-            EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << [&] {
-                std::string left;
-                for (const auto& [path, content] : Tree(Target())) left += " " + Text::ToUtf8(path);
-                return left + " | " + ReadText(fs::temp_directory_path() / L"Ravenquill-RQInstallerTest.log");
-            }();
+            EXPECT_TRUE(WaitFor([&] { return !fs::exists(Target()); })) << LeftBehind();
         }
     }
 }

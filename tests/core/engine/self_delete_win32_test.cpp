@@ -185,6 +185,27 @@ TEST_F(SelfDeleteWin32Test, AFolderStillInUseForAMomentIsRemovedOnceLetGo) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// A file deleted while another handle still has it open (the uninstaller's program, which the
+// system lets go of a moment after its process has ended) keeps its name until that handle closes,
+// where a deletion cannot drop the name at once (Wine, older Windows): the folder it leaves is
+// removed once the name has gone.
+TEST_F(SelfDeleteWin32Test, AFolderEmptiedOfAFileStillOpenElsewhereIsRemovedOnceTheNameGoes) {
+    const fs::path folder = root_.Get() / L"Emptied Folder";
+    WriteFile(folder / L"uninstall.exe");
+    UniqueFileHandle open(CreateFileW((folder / L"uninstall.exe").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(DeleteFileW((folder / L"uninstall.exe").c_str()));
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        open.reset();
+    });
+    EXPECT_TRUE(SelfDelete::CleanUpSystem::ThisMachine()->RemoveEmptyFolder(folder.wstring()));
+    letGo.join();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 // The uninstaller's process is known by its id and its creation time: one that runs is waited for,
 // one that is gone or whose id another process has now has ended.
 TEST_F(SelfDeleteWin32Test, TheUninstallersEndIsItsOwnProcesssEnd) {

@@ -97,7 +97,8 @@ public:
     // Deletes the file only when, opened, it is the file of that identity: true when it was deleted.
     // A missing file, another file and a file that cannot be deleted all stay (false).
     virtual bool DeleteIfSameFile(const std::wstring& path, const FileSystem::FileIdentity& identity) = 0;
-    // Removes the folder only when it is empty: true when it was removed.
+    // Removes the folder only when it is empty: true when it was removed. A folder that is not
+    // empty yet is tried again for a moment, as a name just deleted may stay until let go.
     virtual bool RemoveEmptyFolder(const std::wstring& path) = 0;
 
     // Windows: this computer as the helper's machine.

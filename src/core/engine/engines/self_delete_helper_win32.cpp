@@ -104,10 +104,16 @@ public:
         const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
         // The working folder of a process that has just ended (the uninstaller started in its own
-        // folder) stays in use for a moment; a folder that still holds anything does not wait.
+        // folder) stays in use for a moment. So does the uninstaller's name, just deleted, where a
+        // deletion cannot drop a name at once (Wine, older Windows): it stays until the system lets
+        // go of the program's file, and the folder holding it is "not empty" until then. A folder
+        // that still holds anything else is tried as long before it stays.
         return TryRepeatedly(
             InUsePauses, [&] { return RemoveDirectoryW(LongPath(path).c_str()) != FALSE; },
-            [] { return InUse(GetLastError()); });
+            [] {
+                const DWORD error = GetLastError();
+                return InUse(error) || error == ERROR_DIR_NOT_EMPTY;
+            });
     }
 
 private:
